@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,12 @@
 /// The options named by `letters`, out of "U", "F", "R" and "Q".
 RunOptions OptionsFromLetters(std::string_view letters);
 
-/// Converts `input` with the block scanner, reading blocks of `blockSize` bytes.
+/// Converts `input` with the block scanner, reading blocks of `blockSize` bytes, and hands the
+/// converted bytes to `write`.
+void ConvertInMemory(std::string_view input, const RunOptions& options, bool echo,
+                     const std::function<void(std::string_view)>& write,
+                     std::size_t blockSize = kBlockSize);
+
+/// The same, returning the converted text.
 std::string ConvertInMemory(std::string_view input, const RunOptions& options, bool echo,
                             std::size_t blockSize = kBlockSize);
