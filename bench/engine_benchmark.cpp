@@ -50,7 +50,7 @@ BENCHMARK(BM_ScannerWithEcho)->Unit(benchmark::kMillisecond);
 void BM_CharacterScanner(benchmark::State& state) {
   const std::string input = Source().substr(0, 1 << 20);
   for (auto _ : state)
-    benchmark::DoNotOptimize(ConvertByCharacters(input, {.OptQuiet = true}));
+    benchmark::DoNotOptimize(ConvertByCharacters(input, {}, false));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
 }
 BENCHMARK(BM_CharacterScanner)->Unit(benchmark::kMillisecond);

@@ -24,25 +24,6 @@ void Require(bool holds, const char* what) {
   std::abort();
 }
 
-bool* FlagOf(char letter, RunOptions& options) {
-  switch (letter | 0x20) {  // both letter cases
-    case 'd':
-      return &options.OptDelete;
-    case 'f':
-      return &options.OptFirst;
-    case 'l':
-      return &options.OptList;
-    case 'q':
-      return &options.OptQuiet;
-    case 'r':
-      return &options.OptReserved;
-    case 'u':
-      return &options.OptUppercase;
-    default:
-      return nullptr;
-  }
-}
-
 bool SameOptions(const RunOptions& a, const RunOptions& b) {
   return a.OptList == b.OptList && a.OptQuiet == b.OptQuiet && a.OptUppercase == b.OptUppercase &&
          a.OptReserved == b.OptReserved && a.OptFirst == b.OptFirst && a.OptDelete == b.OptDelete;
@@ -69,12 +50,10 @@ Removal RemoveInOnePass(std::string_view line) {
       continue;
     }
     const char letter = at + 1 < line.size() ? line[at + 1] : ' ';
-    bool* flag = FlagOf(letter, removal.options);
-    if (flag == nullptr) {
+    if (!SetOption(letter, removal.options)) {
       removal.unknown = letter;
       break;
     }
-    *flag = true;
     at += 3;
   }
   return removal;

@@ -15,21 +15,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/glyphs.h"
 #include "console_capture.h"
 #include "convert/case_rules.h"
 #include "convert/reference_scanner.h"
 #include "convert/scanner.h"
 #include "convert/word_tables.h"
+#include "os/code_page_437.h"
 
 namespace {
 
-constexpr char kEndOfText = 26;
 constexpr std::string_view kSgrNormal = "\x1b[0m";
 constexpr std::string_view kSgrKnownWord = "\x1b[0;94m";
 
@@ -47,19 +47,28 @@ Feed FeedOf(std::uint8_t choice, int optionSet) {
   return feed;
 }
 
-void Require(bool holds, const char* what, const RunOptions& options) {
+// The option set of a check, and whether the conversion echoes (-Q is no echo).
+struct Options {
+  CaseOptions caseOptions;
+  bool echo = true;
+};
+
+void Require(bool holds, const char* what, const Options& options) {
   if (holds) return;
+  const CaseOptions& o = options.caseOptions;
   std::fprintf(stderr, "engine invariant broken: %s (options%s%s%s%s)\n", what,
-               options.OptUppercase ? " -U" : "", options.OptFirst ? " -F" : "",
-               options.OptReserved ? " -R" : "", options.OptQuiet ? " -Q" : "");
+               o.OptUppercase ? " -U" : "", o.OptFirst ? " -F" : "", o.OptReserved ? " -R" : "",
+               options.echo ? "" : " -Q");
   std::abort();
 }
 
-std::string Convert(std::string_view input, const RunOptions& options, Feed feed) {
+std::string Convert(std::string_view input, const Options& options, Feed feed) {
+  static const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
   std::string output;
   std::size_t next = 0;
   bool emptyWrite = false;
   ConvertStream(
+      *conversion,
       {.read =
            [&](char* buffer, std::size_t capacity) {
              const std::size_t got = std::min({capacity, feed.largestRead, input.size() - next});
@@ -72,22 +81,9 @@ std::string Convert(std::string_view input, const RunOptions& options, Feed feed
              emptyWrite |= bytes.empty();
              output += bytes;
            }},
-      options, !options.OptQuiet, feed.blockSize);
+      options.caseOptions, options.echo, feed.blockSize);
   Require(!emptyWrite, "a write of no bytes", options);
   return output;
-}
-
-void AppendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += char(c);
-  } else if (c < 0x800) {
-    text += char(0xC0 | (c >> 6));
-    text += char(0x80 | (c & 0x3F));
-  } else {
-    text += char(0xE0 | (c >> 12));
-    text += char(0x80 | ((c >> 6) & 0x3F));
-    text += char(0x80 | (c & 0x3F));
-  }
 }
 
 // What the terminal receives for one byte of echoed text.
@@ -95,9 +91,8 @@ std::string PaintedAs(unsigned char c) {
   if (c == '\r' || c == '\a') return "";
   if (c == '\n') return "\r\n";
   if ((c >= 32 && c < 127) || c == '\b' || c == '\t') return std::string(1, char(c));
-  std::string glyph;
-  AppendUtf8(glyph, GlyphOf(c));
-  return glyph;
+  const Utf8Glyph glyph = EncodeUtf8(GlyphOf(c));
+  return std::string(glyph.bytes, glyph.size);
 }
 
 // The conversion worked out word by word, with what the scanner may change and what it shows.
@@ -108,7 +103,7 @@ struct Expectation {
   std::string echo;
 };
 
-Expectation Expect(std::string_view text, const RunOptions& options) {
+Expectation Expect(std::string_view text, const Options& options) {
   text = text.substr(0, text.find(kEndOfText));
   Expectation expected{
       std::string(text), std::vector<bool>(text.size()), std::vector<bool>(text.size()), {}};
@@ -129,7 +124,7 @@ Expectation Expect(std::string_view text, const RunOptions& options) {
     if (!inString && !inBraceComment) {
       const std::span<char> word(output.data() + at, end - at);
       const WordKnowledge knowledge = ClassifyBySearch({word.data(), word.size()});
-      const bool known = ApplyCaseRules(word, knowledge, options);
+      const bool known = ApplyCaseRules(word, knowledge, options.caseOptions);
       for (std::size_t i = at; i < end; ++i) {
         expected.changeable[i] = true;
         expected.recognised[i] = known;
@@ -137,7 +132,7 @@ Expectation Expect(std::string_view text, const RunOptions& options) {
     }
     at = end;
   }
-  if (options.OptQuiet) return expected;
+  if (!options.echo) return expected;
   bool knownShown = false;  // the terminal starts in colour 7
   for (std::size_t i = 0; i < output.size(); ++i) {
     const std::string painted = PaintedAs(static_cast<unsigned char>(output[i]));
@@ -167,7 +162,7 @@ ConsoleCapture& Console() {
   return console;
 }
 
-void CheckOptions(std::string_view text, const RunOptions& options, Feed feed) {
+void CheckOptions(std::string_view text, const Options& options, Feed feed) {
   const Expectation expected = Expect(text, options);
   Console().Take();
   const std::string output = Convert(text, options, feed);
@@ -177,9 +172,9 @@ void CheckOptions(std::string_view text, const RunOptions& options, Feed feed) {
   Require(output == expected.output, "each word as the case rules give it", options);
   Require(echo == expected.echo, "the echo paints the output, known words in colour 9", options);
 
-  RunOptions quiet = options;
-  quiet.OptQuiet = true;
-  Require(ConvertByCharacters(text, quiet) == output, "as the character scanner", options);
+  const Options quiet = {options.caseOptions, false};
+  Require(ConvertByCharacters(text, quiet.caseOptions, false) == output, "as the character scanner",
+          options);
   Require(Convert(output, quiet, feed) == output, "a second conversion changes nothing", options);
   Require(Console().Take().empty(), "nothing echoed under -Q", options);
 }
@@ -190,10 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   for (int set = 0; set < 8; ++set) {
-    const RunOptions options{
+    const CaseOptions caseOptions{
         .OptUppercase = (set & 1) != 0, .OptReserved = (set & 2) != 0, .OptFirst = (set & 4) != 0};
-    CheckOptions(text, options, FeedOf(data[0], set));
+    CheckOptions(text, {caseOptions, true}, FeedOf(data[0], set));
   }
-  CheckOptions(text, {.OptQuiet = true}, FeedOf(data[0], 8));
+  CheckOptions(text, {{}, false}, FeedOf(data[0], 8));
   return 0;
 }

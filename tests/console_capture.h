@@ -19,5 +19,5 @@ class ConsoleCapture {
 
  private:
   int fd_;
-  ConsoleSetup setup_;
+  TerminalSetup setup_;
 };

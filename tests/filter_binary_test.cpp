@@ -58,7 +58,7 @@ TEST(OrveltFilter, WritesWhatOrveltWritesIntoTheConvertedFile) {
 
 TEST(OrveltFilter, ReadsStandardInputWithoutFilesAndForADash) {
   const std::string piped = GeneratePascalText(256 << 10, 9);  // more than a pipe holds
-  const std::string pipedConverted = ConvertByCharacters(piped, {.OptQuiet = true});
+  const std::string pipedConverted = ConvertByCharacters(piped, {}, false);
   struct Case {
     std::vector<std::string> args;
     std::string out;
@@ -66,7 +66,7 @@ TEST(OrveltFilter, ReadsStandardInputWithoutFilesAndForADash) {
   const Case cases[] = {
       {{}, pipedConverted},
       {{"-"}, pipedConverted},
-      {{"-U", "--", "-"}, ConvertByCharacters(piped, {.OptQuiet = true, .OptUppercase = true})},
+      {{"-U", "--", "-"}, ConvertByCharacters(piped, {.OptUppercase = true}, false)},
       {{"a.pas", "-", "a.pas"}, kConverted + pipedConverted + kConverted},
       {{"a.pas"}, kConverted},  // standard input is left unread
   };
@@ -159,7 +159,7 @@ TEST(OrveltFilter, FailsWithStatus2WhenStandardOutputIsLost) {
     EXPECT_FALSE(result.killed);
     EXPECT_EQ(result.err, "orvelt-filter: standard output: " + c.reason + "\n");
   }
-  EXPECT_EQ(dir.Read("out"), ConvertByCharacters(input, {.OptQuiet = true}).substr(0, 40000));
+  EXPECT_EQ(dir.Read("out"), ConvertByCharacters(input, {}, false).substr(0, 40000));
 }
 
 }  // namespace

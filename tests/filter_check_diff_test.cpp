@@ -246,8 +246,8 @@ TEST(OrveltFilterDiff, PatchTurnsTheSourceIntoOrveltsConversion) {
                                             .dir = dir.path(),
                                             .input = diff.out});
     EXPECT_EQ(patched.status, 0) << patched.out << patched.err;
-    EXPECT_TRUE(SameText(dir.Read("prog.pas"),
-                         ConvertByCharacters(input, {.OptQuiet = true, .OptFirst = true})));
+    EXPECT_TRUE(
+        SameText(dir.Read("prog.pas"), ConvertByCharacters(input, {.OptFirst = true}, false)));
   }
 }
 

@@ -25,6 +25,29 @@ TEST(TerminationGuard, WarnsAfterTheDiskFilledAndTheOutputHoldsWhatFitted) {
   EXPECT_EQ(dir.Read("prog.pas"), ExpectedFile(input).substr(0, 40000));
 }
 
+// The echo of each block comes before its write, so a failing write leaves the screen showing all
+// that was converted: a file within one block, and one whose second block fails.
+TEST(TerminationGuard, ShowsTheWholeEchoBeforeTheFailedWriteAndTheWarning) {
+  struct Case {
+    std::size_t size;
+    rlim_t limit;
+  };
+  for (const Case c : {Case{3 * 1024, 100}, Case{20 * 1024, 16500}}) {
+    SCOPED_TRACE(c.size);
+    const std::string input = GeneratePascalText(c.size, 11);
+    TempDir dir;
+    dir.Write("prog.pas", input);
+    BinaryRun run{.args = {"prog"}, .dir = dir.path(), .terminal = true, .fileSizeLimit = c.limit};
+    const BinaryResult result = RunBinary(run);
+    EXPECT_EQ(result.status, 217);
+    EXPECT_EQ(result.err,
+              "ORVELT: run-time error: write to prog.pas failed: Disk write error (101)\n");
+    EXPECT_EQ(ShowColours(result.out), kBanner + ExpectedEchoLine(input) + kWarning.substr(2));
+    EXPECT_EQ(dir.Read("prog.old"), input);
+    EXPECT_EQ(dir.Read("prog.pas"), ExpectedFile(input).substr(0, c.limit));
+  }
+}
+
 TEST(TerminationGuard, WarnsWhenTheOutputCannotBeCreated) {
   TempDir dir;
   ::mkdir((dir / "fs").c_str(), 0755);

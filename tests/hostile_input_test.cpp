@@ -23,14 +23,6 @@
 
 namespace {
 
-// What the reference conversion shows on the terminal, up to the line end after the file loop.
-std::string ExpectedEcho(std::string_view input) {
-  ConsoleCapture console;
-  ConvertByCharacters(input, {});
-  ConsoleNewLine();
-  return ShowColours(console.Take());
-}
-
 // Whether `terminal` holds nothing that a terminal acts on beyond the program's own colours and
 // cursor moves: no escape sequence, no control byte but CR, LF, BS and TAB, and only UTF-8.
 testing::AssertionResult TerminalSafe(std::string_view terminal) {
@@ -91,7 +83,7 @@ TEST(HostileInput, ConvertsAnyBytesAndShowsThemOnlyAsGlyphs) {
     EXPECT_EQ(dir.Read("prog.old"), c.input);
     EXPECT_EQ(dir.Read("prog.pas"), ExpectedFile(c.input));
     EXPECT_TRUE(TerminalSafe(result.out));
-    EXPECT_EQ(ShowColours(result.out), kBanner + ExpectedEcho(c.input) + kEnd);
+    EXPECT_EQ(ShowColours(result.out), kBanner + ExpectedEchoLine(c.input) + kEnd);
   }
 }
 

@@ -3,22 +3,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 RunOptions OptionsFromLetters(std::string_view letters) {
   RunOptions options;
-  for (char letter : letters) {
-    if (letter == 'U') options.OptUppercase = true;
-    if (letter == 'F') options.OptFirst = true;
-    if (letter == 'R') options.OptReserved = true;
-    if (letter == 'Q') options.OptQuiet = true;
-  }
+  for (char letter : letters)
+    SetOption(letter, options);
   return options;
 }
 
-void ConvertInMemory(std::string_view input, const RunOptions& options, bool echo,
+void ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
                      const std::function<void(std::string_view)>& write, std::size_t blockSize) {
   std::size_t next = 0;
-  ConvertStream({.read =
+  const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
+  ConvertStream(*conversion,
+                {.read =
                      [&](char* buffer, std::size_t capacity) {
                        const std::size_t got = std::min(capacity, input.size() - next);
                        std::memcpy(buffer, input.data() + next, got);
@@ -29,7 +28,7 @@ void ConvertInMemory(std::string_view input, const RunOptions& options, bool ech
                 options, echo, blockSize);
 }
 
-std::string ConvertInMemory(std::string_view input, const RunOptions& options, bool echo,
+std::string ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
                             std::size_t blockSize) {
   std::string output;
   ConvertInMemory(

@@ -10,15 +10,15 @@
 #include "convert/scanner.h"
 #include "run/run_options.h"
 
-/// The options named by `letters`, out of "U", "F", "R" and "Q".
+/// The options named by `letters`, as the command line of orvelt names them.
 RunOptions OptionsFromLetters(std::string_view letters);
 
 /// Converts `input` with the block scanner, reading blocks of `blockSize` bytes, and hands the
 /// converted bytes to `write`.
-void ConvertInMemory(std::string_view input, const RunOptions& options, bool echo,
+void ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
                      const std::function<void(std::string_view)>& write,
                      std::size_t blockSize = kBlockSize);
 
 /// The same, returning the converted text.
-std::string ConvertInMemory(std::string_view input, const RunOptions& options, bool echo,
+std::string ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
                             std::size_t blockSize = kBlockSize);

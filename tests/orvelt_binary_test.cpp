@@ -273,7 +273,7 @@ TEST(Orvelt, DeletesTheBackupWithD) {
 TEST(Orvelt, ConvertsLargeFilesAsTheCharacterScannerDoes) {
   const std::string input = GeneratePascalText(1 << 20, 42);
   for (const auto& [flag, options] :
-       {std::pair{"-Q", RunOptions{}}, std::pair{"-F", RunOptions{.OptFirst = true}}}) {
+       {std::pair{"-Q", CaseOptions{}}, std::pair{"-F", CaseOptions{.OptFirst = true}}}) {
     TempDir dir;
     dir.Write("big.pas", input);
     const BinaryResult result = RunIn(dir, {flag, "big"}, /*terminal=*/true);

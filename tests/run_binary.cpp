@@ -23,6 +23,7 @@
 #include <map>
 #include <thread>
 
+#include "console_capture.h"
 #include "convert/reference_scanner.h"
 
 namespace {
@@ -263,9 +264,15 @@ bool CanRunAsNobody() {
   return ::geteuid() == 0;
 }
 
-std::string ExpectedFile(std::string_view input, RunOptions options) {
-  options.OptQuiet = true;
-  return ConvertByCharacters(input, options);
+std::string ExpectedFile(std::string_view input, const CaseOptions& options) {
+  return ConvertByCharacters(input, options, false);
+}
+
+std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options) {
+  ConsoleCapture console;
+  ConvertByCharacters(input, options, true);
+  ConsoleNewLine();
+  return ShowColours(console.Take());
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {

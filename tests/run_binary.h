@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_options.h"
+#include "convert/case_rules.h"
 
 /// The binaries of the build.
 inline constexpr const char* kOrvelt = ORVELT_BINARY;
@@ -71,7 +71,12 @@ bool CanRunAsNobody();
 
 /// What a run with `options` writes into the file converted from `input`: the output of the
 /// character scanner, the measure of the program's own.
-std::string ExpectedFile(std::string_view input, RunOptions options = {});
+std::string ExpectedFile(std::string_view input, const CaseOptions& options = {});
+
+/// What a run with `options` shows on the terminal as the echo of the file converted from
+/// `input`, as ShowColours shows it, and the line end that the next message starts with: a
+/// colour change that the echo leaves pending shows only before that.
+std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options = {});
 
 /// Whether `text` ends with `end`.
 bool EndsWith(std::string_view text, std::string_view end);

@@ -1,21 +1,17 @@
 // This file implements the console over the buffered standard output.
 #include "console/console.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "console/glyphs.h"
+#include "os/code_page_437.h"
 #include "os/io_codes.h"
 #include "os/process.h"
 #include "os/standard_streams.h"
@@ -81,7 +77,7 @@ constexpr std::array<Sgr, 256> kSgr = [] {
   return sequences;
 }();
 
-ConsoleSetup setup;
+TerminalSetup setup;
 bool plainOutput = false;
 int attribute = ColourNormal;       // the colour of the text written next
 int shownAttribute = ColourNormal;  // the colour the terminal paints in now
@@ -157,19 +153,7 @@ void Write(std::string_view text, const PaintTable& table) {
 
 }  // namespace
 
-ConsoleSetup DetectConsole() {
-  ConsoleSetup detected;
-  detected.shown = ::isatty(STDOUT_FILENO) == 1;
-  const char* noColour = std::getenv("NO_COLOR");
-  const char* term = std::getenv("TERM");
-  detected.colours = detected.shown && !(noColour != nullptr && *noColour != '\0') &&
-                     !(term != nullptr && std::strcmp(term, "dumb") == 0);
-  struct winsize window;
-  detected.width = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 ? window.ws_col : 1;
-  return detected;
-}
-
-void InitConsole(const ConsoleSetup& newSetup) {
+void InitConsole(const TerminalSetup& newSetup) {
   setup = newSetup;
   plainOutput = false;
   attribute = shownAttribute = ColourNormal;

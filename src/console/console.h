@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "os/terminal.h"
+
 /// The colours the program uses; a colour sets the foreground (0 to 15) and the high bit (128).
 enum Colour : int {
   ColourNormal = 7,     ///< Light grey.
@@ -22,18 +24,8 @@ enum Colour : int {
   ColourWarning = 132,  ///< Red with the high bit (a bright background here).
 };
 
-/// What the console is attached to.
-struct ConsoleSetup {
-  bool shown = false;    ///< Standard output is a terminal.
-  bool colours = false;  ///< SGR sequences are wanted (not for NO_COLOR or TERM=dumb).
-  int width = 1;         ///< Window width in cells; 1 when unknown.
-};
-
-/// Reads the setup from standard output and the environment (NO_COLOR, TERM).
-ConsoleSetup DetectConsole();
-
-/// Starts the console with `setup`, in colour 7 and not in plain mode.
-void InitConsole(const ConsoleSetup& setup);
+/// Starts the console on the terminal `setup` describes, in colour 7 and not in plain mode.
+void InitConsole(const TerminalSetup& setup);
 
 /// Whether text written to the console is shown anywhere.
 bool ConsoleShown();

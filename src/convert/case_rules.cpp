@@ -12,7 +12,7 @@ WordKnowledge ClassifyBySearch(std::string_view word) {
   return {known == -1 ? std::string_view() : IdentTable[known], reserved != -1};
 }
 
-bool ApplyCaseRules(std::span<char> word, WordKnowledge knowledge, const RunOptions& options) {
+bool ApplyCaseRules(std::span<char> word, WordKnowledge knowledge, const CaseOptions& options) {
   bool recognised = false;
   if (options.OptFirst && (options.OptReserved || !knowledge.reserved)) {
     word[0] = UpperAscii(word[0]);

@@ -13,7 +13,7 @@ struct Outcome {
   bool recognised;
 };
 
-Outcome Apply(std::string word, const RunOptions& options) {
+Outcome Apply(std::string word, const CaseOptions& options) {
   const bool recognised = ApplyCaseRules(word, ClassifyBySearch(word), options);
   return {word, recognised};
 }

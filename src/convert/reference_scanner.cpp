@@ -4,90 +4,92 @@
 #include <optional>
 
 #include "console/console.h"
-#include "convert/case_rules.h"
 #include "convert/word_tables.h"
 
 namespace {
 
-constexpr char kEndOfText = 26;
+class CharacterScanner {
+ public:
+  CharacterScanner(std::string_view source, const CaseOptions& options, bool echo)
+      : source_(source), options_(options), echo_(echo) {}
 
-// Immutable for one conversion.
-std::string_view Source;
-const RunOptions* Options = nullptr;
+  std::string Run() {
+    while (!AtEndOfInput())
+      ScanStep();
+    if (echo_) ConsoleFlush();
+    return std::move(output_);
+  }
 
-// Scanning state.
-std::size_t NextByte = 0;
-std::string Output;
-std::string CurrentWord;
-bool InString = false;
-bool InBraceComment = false;
+ private:
+  bool AtEndOfInput() const {
+    return nextByte_ == source_.size() || source_[nextByte_] == kEndOfText;
+  }
 
-bool AtEndOfInput() {
-  return NextByte == Source.size() || Source[NextByte] == kEndOfText;
-}
+  char ReadSourceChar() { return AtEndOfInput() ? ' ' : source_[nextByte_++]; }
 
-char ReadSourceChar() {
-  return AtEndOfInput() ? ' ' : Source[NextByte++];
-}
+  void EmitChar(char c) {
+    output_ += c;
+    if (c == '\r' || !echo_) return;
+    if (c == '\n') ConsoleWrite("\r");
+    ConsoleWrite({&c, 1});
+  }
 
-void EmitChar(char c) {
-  Output += c;
-  if (c == '\r' || Options->OptQuiet) return;
-  if (c == '\n') ConsoleWrite("\r");
-  ConsoleWrite({&c, 1});
-}
+  void EmitWord() {
+    for (char c : currentWord_)
+      EmitChar(c);
+  }
 
-void EmitWord() {
-  for (char c : CurrentWord)
-    EmitChar(c);
-}
+  void TrackQuoting(char c) {
+    if (c == '\'' && !inBraceComment_) inString_ = !inString_;
+    if (c == '{' && !inString_) inBraceComment_ = true;
+    if (c == '}' && !inString_) inBraceComment_ = false;
+  }
 
-void TrackQuoting(char c) {
-  if (c == '\'' && !InBraceComment) InString = !InString;
-  if (c == '{' && !InString) InBraceComment = true;
-  if (c == '}' && !InString) InBraceComment = false;
-}
+  void ScanStep() {
+    char c;
+    do {  // separators
+      c = ReadSourceChar();
+      if (!IsWordChar(c)) EmitChar(c);
+      TrackQuoting(c);
+    } while (!IsWordChar(c) && !AtEndOfInput());
+    if (!IsWordChar(c)) return;
 
-void ScanStep() {
-  char c;
-  do {  // separators
-    c = ReadSourceChar();
-    if (!IsWordChar(c)) EmitChar(c);
-    TrackQuoting(c);
-  } while (!IsWordChar(c) && !AtEndOfInput());
-  if (!IsWordChar(c)) return;
-
-  CurrentWord = c;
-  std::optional<char> terminator;
-  while (!AtEndOfInput()) {
-    c = ReadSourceChar();
-    if (!IsWordChar(c)) {
-      terminator = c;
-      break;
+    currentWord_ = c;
+    std::optional<char> terminator;
+    while (!AtEndOfInput()) {
+      c = ReadSourceChar();
+      if (!IsWordChar(c)) {
+        terminator = c;
+        break;
+      }
+      currentWord_ += c;
     }
-    CurrentWord += c;
+    bool recognised = false;
+    if (!inString_ && !inBraceComment_) {
+      recognised = ApplyCaseRules(currentWord_, ClassifyBySearch(currentWord_), options_);
+    }
+    if (terminator) TrackQuoting(*terminator);
+    if (recognised && echo_) SetColour(ColourKnownWord);
+    EmitWord();
+    if (recognised && echo_) SetColour(ColourNormal);
+    if (terminator) EmitChar(*terminator);
   }
-  bool recognised = false;
-  if (!InString && !InBraceComment) {
-    recognised = ApplyCaseRules(CurrentWord, ClassifyBySearch(CurrentWord), *Options);
-  }
-  if (terminator) TrackQuoting(*terminator);
-  if (recognised) SetColour(ColourKnownWord);
-  EmitWord();
-  if (recognised) SetColour(ColourNormal);
-  if (terminator) EmitChar(*terminator);
-}
+
+  // Immutable for one conversion.
+  const std::string_view source_;
+  const CaseOptions& options_;
+  const bool echo_;
+
+  // Scanning state.
+  std::size_t nextByte_ = 0;
+  std::string output_;
+  std::string currentWord_;
+  bool inString_ = false;
+  bool inBraceComment_ = false;
+};
 
 }  // namespace
 
-std::string ConvertByCharacters(std::string_view input, const RunOptions& options) {
-  Source = input;
-  Options = &options;
-  NextByte = 0;
-  Output.clear();
-  InString = InBraceComment = false;
-  while (!AtEndOfInput())
-    ScanStep();
-  ConsoleFlush();
-  return Output;
+std::string ConvertByCharacters(std::string_view input, const CaseOptions& options, bool echo) {
+  return CharacterScanner(input, options, echo).Run();
 }

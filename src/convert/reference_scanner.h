@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_options.h"
+#include "convert/case_rules.h"
 
-/// Converts `input` (read up to its end or its first byte 26) and echoes it unless OptQuiet.
-std::string ConvertByCharacters(std::string_view input, const RunOptions& options);
+/// Converts `input` (read up to its end or its first byte 26) and, with `echo`, shows it on the
+/// console.
+std::string ConvertByCharacters(std::string_view input, const CaseOptions& options, bool echo);

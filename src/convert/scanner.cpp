@@ -14,27 +14,6 @@
 
 namespace {
 
-constexpr char kEndOfText = 26;  // Ctrl-Z: the input ends before it.
-
-// The block being converted: read into, converted in place and written out from, so the bytes
-// that do not change are never copied. The slack past its end lets the classification read
-// whole strides and a word be read and written as whole 8-byte lanes.
-constexpr std::size_t kSlack = kStride;
-static_assert(kSlack >= kLookupReach);
-alignas(kStride) char Block[kBlockSize + kSlack];
-StrideMasks BlockMasks[kBlockSize / kStride];
-// The colour changes of the echo of a block: two per recognised word, which needs a separator.
-ColourChange BlockColours[kBlockSize + 2];
-std::size_t BlockColourCount = 0;
-
-// Quoting state of the current input, carried across blocks and lines.
-bool InString = false;
-bool InBraceComment = false;
-// A word too long to be known reached the end of the previous block; the rest of it, at the
-// front of this block, stays as it is.
-bool InLongWord = false;
-bool LongWordRecognised = false;
-
 // The quoting state as the scanner carries it through a block, in registers. Its updates are
 // free of branches: where the quotes fall is up to the text, and a mispredicted branch costs more
 // than these few operations.
@@ -70,7 +49,7 @@ struct Quoting {
 // (unknown, they are stored as they were), so that nothing but -F branches on what the text
 // holds. Returns whether the word is recognised.
 [[gnu::always_inline]] inline bool ConvertWord(char* word, std::size_t length,
-                                               const RunOptions& options) {
+                                               const CaseOptions& options) {
   WordLanes lanes;
   std::memcpy(lanes.data(), word, kLookupReach);
   const KnownWord& found = FindKnownWord(lanes, length);
@@ -92,17 +71,17 @@ struct Quoting {
 }
 
 // The first byte at or after `from` that is not a word character, or `size`.
-std::size_t WordEnd(std::size_t from, std::size_t size) {
+std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size) {
   std::size_t stride = from / kStride;
-  std::uint64_t nonWord = ~BlockMasks[stride].word & (~std::uint64_t{0} << (from % kStride));
+  std::uint64_t nonWord = ~masks[stride].word & (~std::uint64_t{0} << (from % kStride));
   while (nonWord == 0) {
     if (++stride * kStride >= size) return size;
-    nonWord = ~BlockMasks[stride].word;
+    nonWord = ~masks[stride].word;
   }
   return std::min(stride * kStride + std::countr_zero(nonWord), size);
 }
 
-// Converts the words of the first `size` bytes of Block in place, continuing from the previous
+// Converts the words of the first `size` bytes of the block in place, continuing from the previous
 // block. Returns how many leading bytes are final; the rest, an unfinished word of at most
 // kLongestKnownWord bytes, must come again at the front of the next block. With `inputEnded`
 // every byte is final.
@@ -110,50 +89,57 @@ std::size_t WordEnd(std::size_t from, std::size_t size) {
 // The masks show where words start and which starts lie outside strings and brace comments;
 // only those words are looked at. A word inside quotes may be cut by a block end: both parts
 // stay as they are, as the whole word would.
-std::size_t ConvertBlock(std::size_t size, bool inputEnded, const RunOptions& options) {
-  BlockColourCount = 0;
-  const auto changeColour = [](std::size_t at, std::uint8_t colour) {
-    BlockColours[BlockColourCount++] = {static_cast<std::uint32_t>(at), colour};
+std::size_t ConvertBlock(Conversion& c, std::size_t size, bool inputEnded,
+                         const CaseOptions& options) {
+  char* const block = c.block;
+  ColourChange* const colours = c.colours;
+  std::size_t colourCount = 0;
+  const auto changeColour = [&](std::size_t at, std::uint8_t colour) {
+    colours[colourCount++] = {static_cast<std::uint32_t>(at), colour};
   };
-  ClassifyBlock(Block, size, BlockMasks);
+  ClassifyBlock(block, size, c.masks);
   std::uint64_t inWord = 0;  // 1 when the stride before ended inside a word
-  if (InLongWord) {
-    const std::size_t end = WordEnd(0, size);
-    if (end == size && !inputEnded) return size;
-    InLongWord = false;
-    if (LongWordRecognised) changeColour(end, ColourNormal);
+  if (c.inLongWord) {
+    const std::size_t end = WordEnd(c.masks, 0, size);
+    if (end == size && !inputEnded) {
+      c.colourCount = 0;
+      return size;
+    }
+    c.inLongWord = false;
+    if (c.longWordRecognised) changeColour(end, ColourNormal);
     inWord = 1;
   }
-  Quoting quoting{InString, InBraceComment};
+  Quoting quoting{c.inString, c.inBraceComment};
   const auto finish = [&](std::size_t final) {
-    InString = quoting.inString;
-    InBraceComment = quoting.inBraceComment;
+    c.inString = quoting.inString;
+    c.inBraceComment = quoting.inBraceComment;
+    c.colourCount = colourCount;
     return final;
   };
   for (std::size_t stride = 0; stride * kStride < size; ++stride) {
-    const std::uint64_t word = BlockMasks[stride].word;
+    const std::uint64_t word = c.masks[stride].word;
     const std::uint64_t outside =
-        quoting.OutsideMask(Block + stride * kStride, BlockMasks[stride].quoting);
+        quoting.OutsideMask(block + stride * kStride, c.masks[stride].quoting);
     std::uint64_t starts = word & ~((word << 1) | inWord) & outside;
     inWord = word >> 63;
     for (; starts != 0; starts &= starts - 1) {
       const int bit = std::countr_zero(starts);
       const std::size_t start = stride * kStride + bit;
       const int run = std::countr_one(word >> bit);
-      const std::size_t end = bit + run < 64 ? start + run : WordEnd(start, size);
+      const std::size_t end = bit + run < 64 ? start + run : WordEnd(c.masks, start, size);
       const std::size_t length = end - start;
       if (end == size && !inputEnded) {
         if (length <= kLongestKnownWord) return finish(start);
         // Unknown whatever follows: only -F touches it, and only its first letter.
-        InLongWord = true;
-        LongWordRecognised = ConvertWord(Block + start, length, options);
-        if (LongWordRecognised) changeColour(start, ColourKnownWord);
+        c.inLongWord = true;
+        c.longWordRecognised = ConvertWord(block + start, length, options);
+        if (c.longWordRecognised) changeColour(start, ColourKnownWord);
         return finish(size);
       }
       // Both changes are written for every word and kept only for a recognised one.
-      BlockColours[BlockColourCount] = {static_cast<std::uint32_t>(start), ColourKnownWord};
-      BlockColours[BlockColourCount + 1] = {static_cast<std::uint32_t>(end), ColourNormal};
-      BlockColourCount += 2 * ConvertWord(Block + start, length, options);
+      colours[colourCount] = {static_cast<std::uint32_t>(start), ColourKnownWord};
+      colours[colourCount + 1] = {static_cast<std::uint32_t>(end), ColourNormal};
+      colourCount += 2 * ConvertWord(block + start, length, options);
     }
   }
   return finish(size);
@@ -161,27 +147,28 @@ std::size_t ConvertBlock(std::size_t size, bool inputEnded, const RunOptions& op
 
 }  // namespace
 
-void ConvertStream(const ConversionStreams& streams, const RunOptions& options, bool echo,
-                   std::size_t blockSize) {
-  InString = InBraceComment = InLongWord = LongWordRecognised = false;
+void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOptions& options,
+                   bool echo, std::size_t blockSize) {
+  c.inString = c.inBraceComment = c.inLongWord = c.longWordRecognised = false;
   std::size_t held = 0;
   for (bool ended = false; !ended;) {
-    const std::size_t got = streams.read(Block + held, blockSize - held);
+    const std::size_t got = streams.read(c.block + held, blockSize - held);
     std::size_t size = held + got;
     ended = got == 0;
-    if (const void* stop = std::memchr(Block + held, kEndOfText, got)) {
-      size = static_cast<std::size_t>(static_cast<const char*>(stop) - Block);
+    if (const void* stop = std::memchr(c.block + held, kEndOfText, got)) {
+      size = static_cast<std::size_t>(static_cast<const char*>(stop) - c.block);
       ended = true;
     }
-    const std::size_t final = ConvertBlock(size, ended, options);
+    const std::size_t final = ConvertBlock(c, size, ended, options);
     if (final > 0) {
-      streams.write({Block, final});
+      // The echo first: when the write fails, the screen has shown all that was converted.
       if (echo) {
-        ConsoleEchoInColours({Block, final}, {BlockColours, BlockColourCount});
+        ConsoleEchoInColours({c.block, final}, {c.colours, c.colourCount});
         ConsoleFlush();
       }
+      streams.write({c.block, final});
     }
     held = size - final;
-    std::memmove(Block, Block + final, held);
+    std::memmove(c.block, c.block + final, held);
   }
 }

@@ -7,10 +7,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
-#include "run/run_options.h"
+#include "console/console.h"
+#include "convert/byte_classes.h"
+#include "convert/case_rules.h"
+#include "convert/word_lookup.h"
 
 /// The size of one block of reading, converting and writing.
 inline constexpr std::size_t kBlockSize = 16384;
@@ -23,8 +27,33 @@ struct ConversionStreams {
   std::function<void(std::string_view bytes)> write;
 };
 
-/// Converts one whole input from `streams.read` to `streams.write`, starting outside strings and
-/// comments; with `echo`, each written block is also shown on the console, known words in colour
-/// 9. `blockSize` (18 to kBlockSize) is the size of the reads; tests make it small.
-void ConvertStream(const ConversionStreams& streams, const RunOptions& options, bool echo,
-                   std::size_t blockSize = kBlockSize);
+/// One conversion: the block being converted and the state carried from block to block. It is
+/// a value so that several conversions can run at once, each on its own thread; it is large,
+/// so keep it on the heap (std::make_unique) rather than on a thread's stack.
+struct Conversion {
+  // The block: read into, converted in place and written out from, so the bytes that do not
+  // change are never copied. The slack past its end lets the classification read whole strides
+  // and a word be read and written as whole 8-byte lanes.
+  static constexpr std::size_t kSlack = kStride;
+  static_assert(kSlack >= kLookupReach);
+  alignas(kStride) char block[kBlockSize + kSlack];
+  StrideMasks masks[kBlockSize / kStride];
+  // The colour changes of the echo of a block: two per recognised word, which needs a separator.
+  ColourChange colours[kBlockSize + 2];
+  std::size_t colourCount = 0;
+
+  // Quoting state of the current input, carried across blocks and lines.
+  bool inString = false;
+  bool inBraceComment = false;
+  // A word too long to be known reached the end of the previous block; the rest of it, at the
+  // front of this block, stays as it is.
+  bool inLongWord = false;
+  bool longWordRecognised = false;
+};
+
+/// Converts one whole input from `streams.read` to `streams.write` in `conversion`, starting
+/// outside strings and comments; with `echo`, each block is first shown on the console, known
+/// words in colour 9, and then written, so that the screen shows all that was converted when a
+/// write fails. `blockSize` (18 to kBlockSize) is the size of the reads; tests make it small.
+void ConvertStream(Conversion& conversion, const ConversionStreams& streams,
+                   const CaseOptions& options, bool echo, std::size_t blockSize = kBlockSize);

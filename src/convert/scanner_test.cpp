@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "console_capture.h"
 #include "convert/reference_scanner.h"
@@ -19,7 +21,7 @@ namespace {
 void ExpectConversion(std::string_view input, std::string_view expected, std::string_view options) {
   const RunOptions run = OptionsFromLetters(options);
   SCOPED_TRACE(testing::Message() << "input \"" << input << "\" options " << options);
-  EXPECT_EQ(ConvertByCharacters(input, run), expected);
+  EXPECT_EQ(ConvertByCharacters(input, run, false), expected);
   for (std::size_t blockSize : {std::size_t{18}, std::size_t{23}, kBlockSize}) {
     EXPECT_EQ(ConvertInMemory(input, run, false, blockSize), expected) << "blocks of " << blockSize;
   }
@@ -107,7 +109,7 @@ TEST(Scanner, EchoesTheConvertedTextWithKnownWordsHighlighted) {
   ConvertInMemory("BEGIN x := 'BEGIN';\r\nmyVar\n\x1b[2J\a", {}, true);
   EXPECT_EQ(console.Take(),
             "\x1b[0;94mbegin\x1b[0m \x1b[0;94mX\x1b[0m := 'BEGIN';\r\nmyVar\r\n\u2190[2J");
-  ConvertByCharacters("BEGIN", OptionsFromLetters("Q"));
+  ConvertByCharacters("BEGIN", {}, false);
   EXPECT_EQ(console.Take(), "");
 }
 
@@ -125,7 +127,7 @@ TEST(Scanner, BlockScannerEqualsCharacterScanner) {
         const RunOptions run = OptionsFromLetters(options);
         SCOPED_TRACE(testing::Message()
                      << "seed " << seed << " options " << options << " blocks " << blockSize);
-        const std::string expected = ConvertByCharacters(input, run);
+        const std::string expected = ConvertByCharacters(input, run, !run.OptQuiet);
         const std::string expectedEcho = console.Take();
         ASSERT_TRUE(SameText(ConvertInMemory(input, run, !run.OptQuiet, blockSize), expected));
         ASSERT_TRUE(SameText(console.Take(), expectedEcho));
@@ -158,6 +160,28 @@ TEST(Scanner, ChangesOnlyLetterCaseAndIsStable) {
       ASSERT_EQ(ConvertInMemory(output, run, false), output) << "options " << options;
     }
   }
+}
+
+// A conversion is a value: several at once, each on a thread of its own, give what each gives
+// alone.
+TEST(Scanner, ConversionsRunAtOnceOnSeveralThreads) {
+  constexpr std::size_t kThreads = 4;
+  std::vector<std::string> inputs, expected, outputs(kThreads);
+  std::vector<RunOptions> options;
+  for (std::size_t i = 0; i < kThreads; ++i) {
+    inputs.push_back(GeneratePascalText(300000, 500 + i));
+    options.push_back(OptionsFromLetters(i % 2 == 0 ? "U" : "FR"));
+    expected.push_back(ConvertByCharacters(inputs[i], options[i], false));
+  }
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < kThreads; ++i) {
+    threads.emplace_back(
+        [&, i] { outputs[i] = ConvertInMemory(inputs[i], options[i], false, 41 + 977 * i); });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  for (std::size_t i = 0; i < kThreads; ++i)
+    EXPECT_TRUE(SameText(outputs[i], expected[i])) << "thread " << i;
 }
 
 }  // namespace

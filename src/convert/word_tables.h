@@ -18,6 +18,9 @@ inline constexpr std::size_t kReservedCount = 52;
 /// The length of the longest entry of either table; a longer word is never known.
 inline constexpr std::size_t kLongestKnownWord = 17;
 
+/// Ctrl-Z: a source ends before its first such byte.
+inline constexpr char kEndOfText = 26;
+
 /// Returns true for "0" to "9", "A" to "Z", "_" and "a" to "z"; every other byte separates words.
 constexpr bool IsWordChar(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z');

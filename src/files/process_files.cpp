@@ -2,6 +2,7 @@
 // reads the input slot and writes the output slot through one block buffer of its own.
 #include "files/process_files.h"
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -12,6 +13,7 @@
 #include "files/spec_parts.h"
 #include "os/dir_search.h"
 #include "os/file_system.h"
+#include "os/interrupts.h"
 #include "os/io_codes.h"
 #include "os/process.h"
 
@@ -37,6 +39,8 @@ std::string FoundName;
 // The backups this run made. Files that share a name and differ in extension (prog.pas and
 // prog.inc) share a backup name, and deleting one of these would lose the original it holds.
 std::unordered_set<std::string> BackupsMade;
+// The one conversion of the run, made with the first file.
+std::unique_ptr<Conversion> TheConversion;
 
 bool EndsSearch(int code) {
   return code == IoFileNotFound || code == IoPathNotFound || code == IoNoFilenameMatch;
@@ -135,7 +139,7 @@ void CloseSlot(FileSlot& slot) {
   if (int code = CloseFile(slot.Stream)) FailIoChecked("close " + slot.Path, code);
 }
 
-void ConvertInput(const RunOptions& options) {
+void ConvertInput(const FileOptions& options) {
   const ConversionStreams streams = {
       .read =
           [](char* buffer, std::size_t capacity) {
@@ -153,14 +157,15 @@ void ConvertInput(const RunOptions& options) {
             }
           },
   };
-  ConvertStream(streams, options, !options.OptQuiet && ConsoleShown());
+  ConvertStream(*TheConversion, streams, options, !options.OptQuiet && ConsoleShown());
 }
 
 }  // namespace
 
-void ProcessFiles(std::string_view paramLine, const RunOptions& options) {
+void ProcessFiles(std::string_view paramLine, const FileOptions& options) {
   DoneFlag = false;
   BackupsMade.clear();
+  if (!TheConversion) TheConversion = std::make_unique<Conversion>();
   InputSlot.FirstSearch = OutputSlot.FirstSearch = true;
   for (;;) {
     OpenSlot(InputSlot, paramLine, SlotMode::Input);

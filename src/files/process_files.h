@@ -5,10 +5,16 @@
 
 #include <string_view>
 
-#include "run/run_options.h"
+#include "convert/case_rules.h"
+
+/// The options the file loop reads: the case rules' and two of its own.
+struct FileOptions : CaseOptions {
+  bool OptQuiet = false;   ///< -Q: no echo of the converted text.
+  bool OptDelete = false;  ///< -D: delete the backup after a successful conversion.
+};
 
 /// Converts every file matching `paramLine`, the specification followed by one space.
-void ProcessFiles(std::string_view paramLine, const RunOptions& options);
+void ProcessFiles(std::string_view paramLine, const FileOptions& options);
 
 /// True from the attempt to create an output file until the input of the pair is closed.
 bool WritingOutput();

@@ -1,6 +1,7 @@
-// Standard output and standard error of orvelt-filter. Unlike the console's stream, every write
-// to standard output is checked: a filter whose output is lost (a closed pipe, a full disk) must
-// not end as if it had succeeded, so a failed write reports itself and ends the process.
+// Standard output and standard error of orvelt-filter, over the process's one buffered standard
+// output. Unlike orvelt's console, every write to standard output is checked: a filter whose
+// output is lost (a closed pipe, a full disk) must not end as if it had succeeded, so a failed
+// write reports itself and ends the process.
 #pragma once
 
 #include <string_view>
@@ -8,11 +9,11 @@
 /// The status of a run that met an error.
 inline constexpr int kFilterErrorStatus = 2;
 
+/// Makes a failed write of standard output report itself and end the process with status 2.
+void CheckStandardOutput();
+
 /// Appends `bytes` to standard output, writing it out as the buffer fills.
 void WriteOutput(std::string_view bytes);
-
-/// Writes out everything buffered.
-void FlushOutput();
 
 /// Flushes standard output, then writes "orvelt-filter: ", `message` and a line feed to standard
 /// error.

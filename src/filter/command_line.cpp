@@ -25,19 +25,6 @@ const std::string_view kFilterUsage =
 
 namespace {
 
-bool SetCaseOption(char letter, RunOptions& options) {
-  switch (letter) {
-    case 'U':
-      return options.OptUppercase = true;
-    case 'F':
-      return options.OptFirst = true;
-    case 'R':
-      return options.OptReserved = true;
-    default:
-      return false;
-  }
-}
-
 // Sets the mode of `option` and returns true, or returns false for an option that is not one.
 bool SetModeOption(std::string_view option, bool& help, bool& version, FilterMode& mode) {
   if (option == "--help") return help = true;

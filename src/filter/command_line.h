@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_options.h"
+#include "convert/case_rules.h"
 
 enum class FilterMode { Convert, Check, Diff, Help, Version };
 
 struct FilterCommand {
   FilterMode mode = FilterMode::Convert;
-  RunOptions options;
+  CaseOptions options;
   /// The inputs in order; "-" alone when the command line names none.
   std::vector<std::string> files;
   /// What is wrong with the command line, as one line; empty when nothing is.

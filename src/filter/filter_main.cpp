@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "console/console.h"
 #include "filter/checked_output.h"
 #include "filter/command_line.h"
 #include "filter/filter_modes.h"
-#include "run/run_main.h"
+#include "os/terminal.h"
 
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
+  CheckStandardOutput();
   const std::size_t argCount = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
   const FilterCommand command = ParseFilterCommandLine({argv + 1, argCount});
   if (!command.error.empty()) {
@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
       WriteOutput(kFilterUsage);
       EndFilter(0);
     case FilterMode::Version:
-      WriteOutput("orvelt-filter " + std::string(kVersion) + "\n");
+      WriteOutput("orvelt-filter " + std::string(ORVELT_VERSION) + "\n");
       EndFilter(0);
     case FilterMode::Check:
       EndFilter(CheckConversions(command.files, command.options));
     case FilterMode::Diff: {
-      const ConsoleSetup terminal = DetectConsole();
+      const TerminalSetup terminal = DetectTerminal();
       EndFilter(DiffConversions(command.files, command.options,
                                 {.colours = terminal.colours, .terminal = terminal.shown}));
     }

@@ -16,7 +16,7 @@ int Worse(int status, bool read, bool changed) {
 }
 
 // Converts one input through `take`; reports a failure to open or read it and returns false.
-bool ConvertOrReport(const std::string& name, const RunOptions& options,
+bool ConvertOrReport(const std::string& name, const CaseOptions& options,
                      const ConvertedPiece& take) {
   const std::string failure = ConvertInput(name, options, take);
   if (failure.empty()) return true;
@@ -26,7 +26,7 @@ bool ConvertOrReport(const std::string& name, const RunOptions& options,
 
 }  // namespace
 
-int WriteConversions(std::span<const std::string> files, const RunOptions& options) {
+int WriteConversions(std::span<const std::string> files, const CaseOptions& options) {
   int status = kUnchanged;
   for (const std::string& name : files) {
     const bool read = ConvertOrReport(
@@ -37,7 +37,7 @@ int WriteConversions(std::span<const std::string> files, const RunOptions& optio
   return status;
 }
 
-int CheckConversions(std::span<const std::string> files, const RunOptions& options) {
+int CheckConversions(std::span<const std::string> files, const CaseOptions& options) {
   int status = kUnchanged;
   for (const std::string& name : files) {
     bool differs = false;
@@ -51,7 +51,7 @@ int CheckConversions(std::span<const std::string> files, const RunOptions& optio
   return status;
 }
 
-int DiffConversions(std::span<const std::string> files, const RunOptions& options, DiffLook look) {
+int DiffConversions(std::span<const std::string> files, const CaseOptions& options, DiffLook look) {
   int status = kUnchanged;
   for (const std::string& name : files) {
     std::string original, converted;

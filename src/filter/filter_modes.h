@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
+#include "convert/case_rules.h"
 #include "filter/unified_diff.h"
-#include "run/run_options.h"
 
 /// Writes the conversion of each input, one after the other, to standard output.
-int WriteConversions(std::span<const std::string> files, const RunOptions& options);
+int WriteConversions(std::span<const std::string> files, const CaseOptions& options);
 
 /// Writes the name of each input whose conversion differs from it, one to a line.
-int CheckConversions(std::span<const std::string> files, const RunOptions& options);
+int CheckConversions(std::span<const std::string> files, const CaseOptions& options);
 
 /// Writes the unified diff of each input against its conversion.
-int DiffConversions(std::span<const std::string> files, const RunOptions& options, DiffLook look);
+int DiffConversions(std::span<const std::string> files, const CaseOptions& options, DiffLook look);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "convert/scanner.h"
 
@@ -49,14 +50,16 @@ class InputFd {
 
 }  // namespace
 
-std::string ConvertInput(std::string_view name, const RunOptions& options,
+std::string ConvertInput(std::string_view name, const CaseOptions& options,
                          const ConvertedPiece& take) {
   InputFd input(name);
   if (input.error() != 0) return std::strerror(input.error());
   // The bytes read and not yet converted; the engine holds back at most one block of them.
   std::string original;
   original.reserve(kBlockSize);
-  ConvertStream({.read =
+  static const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
+  ConvertStream(*conversion,
+                {.read =
                      [&](char* buffer, std::size_t capacity) {
                        const std::size_t got = input.Read(buffer, capacity);
                        original.append(buffer, got);

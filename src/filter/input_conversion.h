@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_options.h"
+#include "convert/case_rules.h"
 
 /// The name that stands for standard input.
 inline constexpr std::string_view kStandardInputName = "-";
@@ -19,7 +19,7 @@ using ConvertedPiece = std::function<void(std::string_view original, std::string
 /// Converts the input `name` ("-" for standard input) with `options`, handing every byte of it
 /// to `take` in order. Returns the reason of a failure to open or read it, empty when none; after
 /// a failure `take` may have seen a part of the input.
-std::string ConvertInput(std::string_view name, const RunOptions& options,
+std::string ConvertInput(std::string_view name, const CaseOptions& options,
                          const ConvertedPiece& take);
 
 /// The input's name as messages show it: "standard input" for "-".

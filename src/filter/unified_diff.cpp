@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/glyphs.h"
+#include "os/code_page_437.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
+#include "os/interrupts.h"
 #include "os/io_codes.h"
-#include "os/process.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "os/process.h"
+#include "os/interrupts.h"
 
 namespace {
 
@@ -15,23 +15,36 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kLargestReservation = 4096;
 
 int outputFd = STDOUT_FILENO;
+OutputFailureHandler onOutputFailure = nullptr;
 char buffer[kBufferSize];
 std::size_t buffered = 0;
 
-void WriteFully(int fd, const char* data, std::size_t size) {
+// Returns 0, or the errno of the write that failed.
+int WriteFully(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0 && errno == EINTR) {
       EndIfInterrupted();  // a terminal stopped with Ctrl-S must not hold off an interrupt
       continue;
     }
-    if (written <= 0) return;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
+  return 0;
+}
+
+void WriteOutputFully(const char* data, std::size_t size) {
+  const int error = WriteFully(outputFd, data, size);
+  if (error != 0 && onOutputFailure != nullptr) onOutputFailure(error);
 }
 
 }  // namespace
+
+void SetStandardOutputFailureHandler(OutputFailureHandler handler) {
+  onOutputFailure = handler;
+}
 
 void SetStandardOutputFd(int fd) {
   FlushStandardOutput();
@@ -39,10 +52,11 @@ void SetStandardOutputFd(int fd) {
 }
 
 void WriteStandardOutput(std::string_view bytes) {
+  if (bytes.empty()) return;  // its data may be null, which memcpy must not see
   if (bytes.size() > kBufferSize - buffered) {
     FlushStandardOutput();
     if (bytes.size() > kBufferSize) {
-      WriteFully(outputFd, bytes.data(), bytes.size());
+      WriteOutputFully(bytes.data(), bytes.size());
       return;
     }
   }
@@ -62,13 +76,13 @@ void CommitStandardOutput(std::size_t size) {
 
 void FlushStandardOutput() {
   const std::size_t size = buffered;
-  buffered = 0;
-  WriteFully(outputFd, buffer, size);
+  buffered = 0;  // before writing, so that a failure report does not flush it again
+  WriteOutputFully(buffer, size);
 }
 
 void WriteStandardErrorLine(std::string_view line) {
   FlushStandardOutput();
   std::string text(line);
   text += '\n';
-  WriteFully(STDERR_FILENO, text.data(), text.size());
+  static_cast<void>(WriteFully(STDERR_FILENO, text.data(), text.size()));
 }

@@ -1,10 +1,20 @@
-// The process's standard output as one buffered byte stream, and standard error for the one-line
-// failure reports. Everything the program shows goes through here, so the order of the two
-// streams on a shared terminal is kept: standard output is flushed before standard error.
+// The process's standard output as one buffered byte stream, and standard error for one-line
+// reports. Everything a program shows goes through here, so the order of the two streams on a
+// shared terminal is kept: standard output is flushed before standard error.
+//
+// What a failed write of standard output means is the program's to say: orvelt drops it (a
+// terminal that went away must not turn into a failure of the conversion), a filter must not end
+// as if it had succeeded. So the failure policy is a parameter.
 #pragma once
 
 #include <span>
 #include <string_view>
+
+/// Called with the errno of a failed write of standard output; nullptr drops failures.
+using OutputFailureHandler = void (*)(int error);
+
+/// Sets what a failed write of standard output does (by default, nothing).
+void SetStandardOutputFailureHandler(OutputFailureHandler handler);
 
 /// Sends standard output to `fd` instead of 1 (tests point it at a file of theirs).
 void SetStandardOutputFd(int fd);
@@ -19,9 +29,9 @@ std::span<char> ReserveStandardOutput(std::size_t size);
 /// Makes the first `size` bytes of the last reserved room part of the stream.
 void CommitStandardOutput(std::size_t size);
 
-/// Writes out everything buffered. Write failures on standard output are dropped: a terminal
-/// that went away must not turn into a failure of the conversion.
+/// Writes out everything buffered.
 void FlushStandardOutput();
 
-/// Flushes standard output, then writes `line` and a line feed to standard error.
+/// Flushes standard output, then writes `line` and a line feed to standard error; a failure to
+/// write standard error is dropped, since nothing is left to tell it on.
 void WriteStandardErrorLine(std::string_view line);

@@ -55,31 +55,6 @@ constexpr std::array<UsageRow, 22> kUsage = {{
     {ColourNormal, true, "         affected.  Comments within \"(*\" and \"*)\" ARE affected."},
 }};
 
-bool SetOption(char letter, RunOptions& options) {
-  switch (letter) {
-    case 'D':
-    case 'd':
-      return options.OptDelete = true;
-    case 'F':
-    case 'f':
-      return options.OptFirst = true;
-    case 'L':
-    case 'l':
-      return options.OptList = true;
-    case 'Q':
-    case 'q':
-      return options.OptQuiet = true;
-    case 'R':
-    case 'r':
-      return options.OptReserved = true;
-    case 'U':
-    case 'u':
-      return options.OptUppercase = true;
-    default:
-      return false;
-  }
-}
-
 [[noreturn]] void RefuseUnknownOption(char letter) {
   ConsoleWrite(std::string{kBell} + "Unknown option \"-" + letter + "\".  Try ORVELT for help.");
   ConsoleNewLine();

@@ -9,8 +9,8 @@
 
 #include "run/run_options.h"
 
-/// The version shown in the banner.
-inline constexpr std::string_view kVersion = "1.17";
+/// The version shown in the banner, the project's.
+inline constexpr std::string_view kVersion = ORVELT_VERSION;
 /// The release date; the banner shows its year.
 inline constexpr std::string_view kReleaseDate = "2022/01/01";
 

@@ -1,12 +1,13 @@
-// The options of one run, taken from the command line once and read by the file loop and the
-// converter. All six start false.
+// The options of one run, taken from the command line once: the file loop's (which hold the case
+// rules') and the listing. All six start false.
 #pragma once
 
-struct RunOptions {
-  bool OptList = false;       ///< -L: list the known words after any other operation.
-  bool OptQuiet = false;      ///< -Q: no echo of the converted text.
-  bool OptUppercase = false;  ///< -U: reserved words in upper case.
-  bool OptReserved = false;   ///< -R: -F also capitalises reserved words.
-  bool OptFirst = false;      ///< -F: capitalise the first letter of words.
-  bool OptDelete = false;     ///< -D: delete the backup after a successful conversion.
+#include "files/process_files.h"
+
+struct RunOptions : FileOptions {
+  bool OptList = false;  ///< -L: list the known words after any other operation.
 };
+
+/// Sets the option named by `letter`, in either letter case; returns false for any other
+/// character.
+bool SetOption(char letter, RunOptions& options);

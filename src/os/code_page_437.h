@@ -1,7 +1,7 @@
-// The glyphs of code page 437, which the console paints for every byte that is not printable
-// ASCII: the control bytes 0 to 31 (0 shows as a space) and the bytes 127 to 255. Whether a
-// control byte is painted at all is the console's decision, not this table's. The glyphs go to
-// the terminal in UTF-8, encoded here for the console and for the filter's diff alike.
+// The character set of the text console the program was made for, code page 437, as a Linux
+// terminal shows it: the glyph of every byte that is not printable ASCII, the control bytes 0 to
+// 31 (0 shows as a space) and the bytes 127 to 255, and their one UTF-8 encoder. Whether a
+// control byte is painted at all is the caller's decision, not this table's.
 #pragma once
 
 #include <array>

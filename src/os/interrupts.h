@@ -1,0 +1,24 @@
+// The interrupts of a run. SIGINT, SIGTERM and SIGHUP only note the signal; the run ends at the
+// next point that asks (EndIfInterrupted), through the end that the program installed, with
+// status 128 plus the signal. A signal that comes while the process is already ending ends it
+// at once. The blocking calls of this layer ask when they are interrupted, so this module sits
+// below them and knows nothing of how the program ends.
+#pragma once
+
+/// How the program ends with a status; it does not return.
+using ProgramEnd = void (*)(int status);
+
+/// Installs the handlers of SIGINT, SIGTERM and SIGHUP, without restarting interrupted calls so
+/// that a write to a stopped terminal gives way, and makes `end` the way an interrupted run
+/// ends. SIGXFSZ is ignored, so that a file-size limit fails the write instead of killing the
+/// process.
+void CatchInterrupts(ProgramEnd end);
+
+/// The signal caught so far, 0 when none.
+int CaughtSignal();
+
+/// Ends the run through the installed end if a signal was caught; returns otherwise.
+void EndIfInterrupted();
+
+/// From now on a signal ends the process at once: it is already on its way out.
+void MarkProcessEnding();
