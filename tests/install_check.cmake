@@ -8,16 +8,16 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-foreach(page orvelt.1 orvelt-filter.1)
+foreach(page orvelt.1 orvelt-fmt.1)
   if(NOT EXISTS "${PREFIX}/${MANDIR}/man1/${page}")
     message(FATAL_ERROR "${page} is not installed under ${MANDIR}/man1")
   endif()
 endforeach()
 
-execute_process(COMMAND "${PREFIX}/${BINDIR}/orvelt-filter" --version
+execute_process(COMMAND "${PREFIX}/${BINDIR}/orvelt-fmt" --version
   RESULT_VARIABLE status OUTPUT_VARIABLE version)
-if(NOT status EQUAL 0 OR NOT version STREQUAL "orvelt-filter 1.17\n")
-  message(FATAL_ERROR "the installed orvelt-filter --version gave ${status}: ${version}")
+if(NOT status EQUAL 0 OR NOT version STREQUAL "orvelt-fmt 1.17\n")
+  message(FATAL_ERROR "the installed orvelt-fmt --version gave ${status}: ${version}")
 endif()
 
 execute_process(COMMAND "${PREFIX}/${BINDIR}/orvelt" -L RESULT_VARIABLE status OUTPUT_VARIABLE words)

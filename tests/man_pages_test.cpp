@@ -12,7 +12,7 @@ TEST(ManPages, FormatWithoutWarnings) {
   const std::string groff = FindProgram("groff");
   const std::string man = FindProgram("man");
   if (groff.empty() && man.empty()) GTEST_SKIP() << "neither groff nor man is installed";
-  for (const std::string page : {"orvelt.1", "orvelt-filter.1"}) {
+  for (const std::string page : {"orvelt.1", "orvelt-fmt.1"}) {
     const std::string path = std::string(ORVELT_SOURCE_DIR) + "/man/" + page;
     if (!groff.empty()) {
       // -wall leaves out the warnings of undefined macros, strings and registers; -ww adds them.

@@ -1,4 +1,4 @@
-// Runs a real binary for a test, orvelt or orvelt-filter: in a directory of the test's, with
+// Runs a real binary for a test, orvelt or orvelt-fmt: in a directory of the test's, with
 // standard input from a pipe the test fills, standard output collected or on a pseudo-terminal of
 // a given width (or on a path, or on a pipe nobody reads), optionally under a file-size limit or
 // as an unprivileged user, and collects what it wrote and how it ended.
@@ -17,7 +17,7 @@
 
 /// The binaries of the build.
 inline constexpr const char* kOrvelt = ORVELT_BINARY;
-inline constexpr const char* kOrveltFilter = ORVELT_FILTER_BINARY;
+inline constexpr const char* kOrveltFmt = ORVELT_FMT_BINARY;
 
 struct BinaryRun {
   std::vector<std::string> args = {};

@@ -3,7 +3,7 @@
 // shared terminal is kept: standard output is flushed before standard error.
 //
 // What a failed write of standard output means is the program's to say: orvelt drops it (a
-// terminal that went away must not turn into a failure of the conversion), a filter must not end
+// terminal that went away must not turn into a failure of the conversion), orvelt-fmt must not end
 // as if it had succeeded. So the failure policy is a parameter.
 #pragma once
 

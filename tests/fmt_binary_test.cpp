@@ -1,4 +1,4 @@
-// orvelt-filter through the real binary: its output against the file orvelt converts, from
+// orvelt-fmt through the real binary: its output against the file orvelt converts, from
 // files, standard input and "-"; its command line; inputs it cannot read and output it cannot
 // write.
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ std::string ConvertedByOrvelt(const std::string& input, const std::vector<std::s
   return dir.Read("prog.pas");
 }
 
-TEST(OrveltFilter, WritesWhatOrveltWritesIntoTheConvertedFile) {
+TEST(OrveltFmt, WritesWhatOrveltWritesIntoTheConvertedFile) {
   const std::vector<std::vector<std::string>> flagSets = {
       {}, {"-U"}, {"-F"}, {"-R"}, {"-U", "-F"}, {"-U", "-R"}, {"-F", "-R"}, {"-U", "-F", "-R"}};
   for (const bool hostile : {false, true}) {
@@ -45,8 +45,8 @@ TEST(OrveltFilter, WritesWhatOrveltWritesIntoTheConvertedFile) {
     for (const auto& flags : flagSets) {
       SCOPED_TRACE(testing::Message() << (hostile ? "hostile" : "plain") << " text with "
                                       << testing::PrintToString(flags));
-      const BinaryResult result = RunBinary(
-          {.args = Joined(flags, {"src.pas"}), .binary = kOrveltFilter, .dir = dir.path()});
+      const BinaryResult result =
+          RunBinary({.args = Joined(flags, {"src.pas"}), .binary = kOrveltFmt, .dir = dir.path()});
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.err, "");
       EXPECT_TRUE(SameText(result.out, ConvertedByOrvelt(input, flags)));
@@ -56,7 +56,7 @@ TEST(OrveltFilter, WritesWhatOrveltWritesIntoTheConvertedFile) {
   }
 }
 
-TEST(OrveltFilter, ReadsStandardInputWithoutFilesAndForADash) {
+TEST(OrveltFmt, ReadsStandardInputWithoutFilesAndForADash) {
   const std::string piped = GeneratePascalText(256 << 10, 9);  // more than a pipe holds
   const std::string pipedConverted = ConvertByCharacters(piped, {}, false);
   struct Case {
@@ -75,25 +75,25 @@ TEST(OrveltFilter, ReadsStandardInputWithoutFilesAndForADash) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const BinaryResult result =
-        RunBinary({.args = c.args, .binary = kOrveltFilter, .dir = dir.path(), .input = piped});
+        RunBinary({.args = c.args, .binary = kOrveltFmt, .dir = dir.path(), .input = piped});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(SameText(result.out, c.out));
   }
 }
 
-TEST(OrveltFilter, TakesOptionsAndFilesAsLinuxToolsDoAndRefusesUnknownOptions) {
+TEST(OrveltFmt, TakesOptionsAndFilesAsLinuxToolsDoAndRefusesUnknownOptions) {
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string out;
     std::string err;
   };
-  const std::string unknown = "orvelt-filter: unknown option ";
-  const std::string help = "Usage: orvelt-filter [-U] [-F] [-R] [FILE...]\n";
+  const std::string unknown = "orvelt-fmt: unknown option ";
+  const std::string help = "Usage: orvelt-fmt [-U] [-F] [-R] [FILE...]\n";
   const Case cases[] = {
       {{"--help"}, 0, help, ""},
-      {{"--version"}, 0, "orvelt-filter 1.17\n", ""},
+      {{"--version"}, 0, "orvelt-fmt 1.17\n", ""},
       {{"a.pas", "-U"},
        0,
        "PROGRAM Demo;\r\nBEGIN TextColor(Yellow); Writeln('Hi {x}') END.\r\n",
@@ -102,20 +102,20 @@ TEST(OrveltFilter, TakesOptionsAndFilesAsLinuxToolsDoAndRefusesUnknownOptions) {
        0,
        "PROGRAM Demo;\r\nBEGIN Textcolor(Yellow); Writeln('Hi {x}') END.\r\n",
        ""},
-      {{"-x", "a.pas"}, 2, "", unknown + "'-x' (see orvelt-filter --help)\n"},
-      {{"-UQ", "a.pas"}, 2, "", unknown + "'-Q' (see orvelt-filter --help)\n"},
-      {{"-u", "a.pas"}, 2, "", unknown + "'-u' (see orvelt-filter --help)\n"},
-      {{"--colour", "a.pas"}, 2, "", unknown + "'--colour' (see orvelt-filter --help)\n"},
+      {{"-x", "a.pas"}, 2, "", unknown + "'-x' (see orvelt-fmt --help)\n"},
+      {{"-UQ", "a.pas"}, 2, "", unknown + "'-Q' (see orvelt-fmt --help)\n"},
+      {{"-u", "a.pas"}, 2, "", unknown + "'-u' (see orvelt-fmt --help)\n"},
+      {{"--colour", "a.pas"}, 2, "", unknown + "'--colour' (see orvelt-fmt --help)\n"},
       {{"--check", "--diff", "a.pas"},
        2,
        "",
-       "orvelt-filter: --check and --diff cannot be combined\n"},
-      {{"--", "-U"}, 2, "", "orvelt-filter: -U: No such file or directory\n"},
+       "orvelt-fmt: --check and --diff cannot be combined\n"},
+      {{"--", "-U"}, 2, "", "orvelt-fmt: -U: No such file or directory\n"},
       {{"missing.pas", "a.pas"},
        2,
        kConverted,
-       "orvelt-filter: missing.pas: No such file or directory\n"},
-      {{"sub", "a.pas"}, 2, kConverted, "orvelt-filter: sub: Is a directory\n"},
+       "orvelt-fmt: missing.pas: No such file or directory\n"},
+      {{"sub", "a.pas"}, 2, kConverted, "orvelt-fmt: sub: Is a directory\n"},
   };
   TempDir dir;
   dir.Write("a.pas", kSource);
@@ -123,7 +123,7 @@ TEST(OrveltFilter, TakesOptionsAndFilesAsLinuxToolsDoAndRefusesUnknownOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const BinaryResult result =
-        RunBinary({.args = c.args, .binary = kOrveltFilter, .dir = dir.path()});
+        RunBinary({.args = c.args, .binary = kOrveltFmt, .dir = dir.path()});
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(c.args[0] == "--help" ? result.out.substr(0, help.size()) : result.out, c.out);
     EXPECT_EQ(result.err, c.err);
@@ -131,7 +131,7 @@ TEST(OrveltFilter, TakesOptionsAndFilesAsLinuxToolsDoAndRefusesUnknownOptions) {
   EXPECT_EQ(dir.Read("a.pas"), kSource);
 }
 
-TEST(OrveltFilter, FailsWithStatus2WhenStandardOutputIsLost) {
+TEST(OrveltFmt, FailsWithStatus2WhenStandardOutputIsLost) {
   const std::string input = GeneratePascalText(100000, 3);
   struct Case {
     std::vector<std::string> args;
@@ -152,12 +152,12 @@ TEST(OrveltFilter, FailsWithStatus2WhenStandardOutputIsLost) {
     SCOPED_TRACE(testing::PrintToString(c.args) + " " + c.reason);
     BinaryRun run = c.output;
     run.args = c.args;
-    run.binary = kOrveltFilter;
+    run.binary = kOrveltFmt;
     run.dir = dir.path();
     const BinaryResult result = RunBinary(run);
     EXPECT_EQ(result.status, 2);
     EXPECT_FALSE(result.killed);
-    EXPECT_EQ(result.err, "orvelt-filter: standard output: " + c.reason + "\n");
+    EXPECT_EQ(result.err, "orvelt-fmt: standard output: " + c.reason + "\n");
   }
   EXPECT_EQ(dir.Read("out"), ConvertByCharacters(input, {}, false).substr(0, 40000));
 }

@@ -1,4 +1,4 @@
-// orvelt-filter --check and --diff through the real binary: on a small tree with files the
+// orvelt-fmt --check and --diff through the real binary: on a small tree with files the
 // conversion changes, files it leaves as they are and files that cannot be read; the exact diff
 // of small fixtures; colours and glyphs on a terminal; and diffs of generated text that patch
 // turns into orvelt's conversion.
@@ -49,14 +49,14 @@ class Tree {
 
   BinaryResult Run(std::vector<std::string> args) const {
     return RunBinary({.args = std::move(args),
-                      .binary = kOrveltFilter,
+                      .binary = kOrveltFmt,
                       .dir = dir_.path(),
                       .asNobody = CanRunAsNobody()});
   }
 
   // Runs a command line of the shell, so that it expands the wildcards.
   BinaryResult Shell(const std::string& line) const {
-    return RunBinary({.args = {"-c", std::string(kOrveltFilter) + " " + line},
+    return RunBinary({.args = {"-c", std::string(kOrveltFmt) + " " + line},
                       .binary = "/bin/sh",
                       .dir = dir_.path(),
                       .asNobody = CanRunAsNobody()});
@@ -75,7 +75,7 @@ class Tree {
 };
 
 const std::string kUnreadable =
-    "orvelt-filter: secret.pas: Permission denied\norvelt-filter: dir.pas: Is a directory\n";
+    "orvelt-fmt: secret.pas: Permission denied\norvelt-fmt: dir.pas: Is a directory\n";
 
 struct TreeCase {
   std::vector<std::string> args;
@@ -95,7 +95,7 @@ void ExpectTreeCases(const Tree& tree, std::span<const TreeCase> cases) {
   tree.ExpectUnchanged();
 }
 
-TEST(OrveltFilterCheck, NamesTheFilesTheConversionWouldChangeAndGoesOnAfterErrors) {
+TEST(OrveltFmtCheck, NamesTheFilesTheConversionWouldChangeAndGoesOnAfterErrors) {
   const Tree tree;
   const TreeCase cases[] = {
       {{"--check", "clean.pas"}, 0, "", ""},
@@ -107,20 +107,19 @@ TEST(OrveltFilterCheck, NamesTheFilesTheConversionWouldChangeAndGoesOnAfterError
       {{"--check", "secret.pas", "changed.pas", "dir.pas", "clean.pas"},
        2,
        "changed.pas\n",
-       "orvelt-filter: secret.pas: Permission denied\norvelt-filter: dir.pas: Is a directory\n"},
-      {{"--check", "clean.pas", "dir.pas"}, 2, "", "orvelt-filter: dir.pas: Is a directory\n"},
+       "orvelt-fmt: secret.pas: Permission denied\norvelt-fmt: dir.pas: Is a directory\n"},
+      {{"--check", "clean.pas", "dir.pas"}, 2, "", "orvelt-fmt: dir.pas: Is a directory\n"},
   };
   ExpectTreeCases(tree, cases);
 
   const BinaryResult globbed = tree.Shell("--check *.pas");
   EXPECT_EQ(globbed.status, 2);
   EXPECT_EQ(globbed.out, "changed.pas\n");
-  EXPECT_EQ(
-      globbed.err,
-      "orvelt-filter: dir.pas: Is a directory\norvelt-filter: secret.pas: Permission denied\n");
+  EXPECT_EQ(globbed.err,
+            "orvelt-fmt: dir.pas: Is a directory\norvelt-fmt: secret.pas: Permission denied\n");
 }
 
-TEST(OrveltFilterDiff, ShowsWhatWouldChangeWithTheStatusesOfCheck) {
+TEST(OrveltFmtDiff, ShowsWhatWouldChangeWithTheStatusesOfCheck) {
   const Tree tree;
   const TreeCase cases[] = {
       {{"--diff", "clean.pas"}, 0, "", ""},
@@ -137,7 +136,7 @@ TEST(OrveltFilterDiff, ShowsWhatWouldChangeWithTheStatusesOfCheck) {
   ExpectTreeCases(tree, cases);
 }
 
-TEST(OrveltFilterDiff, PairsLinesWithThreeLinesOfContext) {
+TEST(OrveltFmtDiff, PairsLinesWithThreeLinesOfContext) {
   // Lines that no conversion changes, q1 and on, each after `mark`.
   const auto lines = [](std::string_view mark, int from, int to) {
     std::string text;
@@ -196,15 +195,14 @@ TEST(OrveltFilterDiff, PairsLinesWithThreeLinesOfContext) {
     std::vector<std::string> args = c.flags;
     args.insert(args.begin(), "--diff");
     args.push_back("f.pas");
-    const BinaryResult result =
-        RunBinary({.args = args, .binary = kOrveltFilter, .dir = dir.path()});
+    const BinaryResult result = RunBinary({.args = args, .binary = kOrveltFmt, .dir = dir.path()});
     EXPECT_EQ(result.status, c.hunks.empty() ? 0 : 1);
     EXPECT_EQ(result.out, c.hunks.empty() ? "" : Headers("f.pas") + c.hunks);
     EXPECT_EQ(result.err, "");
   }
 }
 
-TEST(OrveltFilterDiff, ColoursOnATerminalAndShowsControlBytesAsGlyphs) {
+TEST(OrveltFmtDiff, ColoursOnATerminalAndShowsControlBytesAsGlyphs) {
   TempDir dir;
   dir.Write("f.pas", "BEGIN \x1b[2J\r\nq\r\n");
   const std::string coloured =
@@ -220,7 +218,7 @@ TEST(OrveltFilterDiff, ColoursOnATerminalAndShowsControlBytesAsGlyphs) {
        {Case{"NO_COLOR=", coloured}, Case{"NO_COLOR=1", plain}, Case{"TERM=dumb", plain}}) {
     SCOPED_TRACE(c.env);
     const BinaryResult result = RunBinary({.args = {"--diff", "f.pas"},
-                                           .binary = kOrveltFilter,
+                                           .binary = kOrveltFmt,
                                            .dir = dir.path(),
                                            .terminal = true,
                                            .env = {c.env}});
@@ -229,7 +227,7 @@ TEST(OrveltFilterDiff, ColoursOnATerminalAndShowsControlBytesAsGlyphs) {
   }
 }
 
-TEST(OrveltFilterDiff, PatchTurnsTheSourceIntoOrveltsConversion) {
+TEST(OrveltFmtDiff, PatchTurnsTheSourceIntoOrveltsConversion) {
   const std::string patch = FindProgram("patch");
   if (patch.empty()) GTEST_SKIP() << "patch is not installed";
   for (const bool hostile : {false, true}) {
@@ -238,8 +236,8 @@ TEST(OrveltFilterDiff, PatchTurnsTheSourceIntoOrveltsConversion) {
     if (hostile) input[190000] = 26;
     TempDir dir;
     dir.Write("prog.pas", input);
-    const BinaryResult diff = RunBinary(
-        {.args = {"--diff", "-F", "prog.pas"}, .binary = kOrveltFilter, .dir = dir.path()});
+    const BinaryResult diff =
+        RunBinary({.args = {"--diff", "-F", "prog.pas"}, .binary = kOrveltFmt, .dir = dir.path()});
     EXPECT_EQ(diff.status, 1);
     const BinaryResult patched = RunBinary({.args = {"-p1", "--binary", "--quiet"},
                                             .binary = patch,

@@ -1,4 +1,4 @@
-// One input of orvelt-filter, a named file or standard input, run through the conversion engine
+// One input of orvelt-fmt, a named file or standard input, run through the conversion engine
 // in constant memory: each piece of converted text comes paired with the original bytes it was
 // made from, so that a caller can print the conversion, compare it with the original or both.
 #pragma once

@@ -1,5 +1,5 @@
 // This file implements the diff: pairing lines, grouping changes into hunks and showing them.
-#include "filter/unified_diff.h"
+#include "fmt/unified_diff.h"
 
 #include <algorithm>
 #include <vector>

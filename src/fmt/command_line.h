@@ -1,4 +1,4 @@
-// The command line of orvelt-filter, in the manner of today's Linux tools: the case options -U,
+// The command line of orvelt-fmt, in the manner of today's Linux tools: the case options -U,
 // -F and -R (which may be bundled, as -UF), the modes --check and --diff, --help and --version,
 // and FILE arguments anywhere among them; "-" is standard input and "--" ends the options.
 #pragma once
@@ -10,10 +10,10 @@
 
 #include "convert/case_rules.h"
 
-enum class FilterMode { Convert, Check, Diff, Help, Version };
+enum class FmtMode { Convert, Check, Diff, Help, Version };
 
-struct FilterCommand {
-  FilterMode mode = FilterMode::Convert;
+struct FmtCommand {
+  FmtMode mode = FmtMode::Convert;
   CaseOptions options;
   /// The inputs in order; "-" alone when the command line names none.
   std::vector<std::string> files;
@@ -22,7 +22,7 @@ struct FilterCommand {
 };
 
 /// Reads the arguments after the program name.
-FilterCommand ParseFilterCommandLine(std::span<const char* const> args);
+FmtCommand ParseFmtCommandLine(std::span<const char* const> args);
 
 /// The text of --help.
-extern const std::string_view kFilterUsage;
+extern const std::string_view kFmtUsage;

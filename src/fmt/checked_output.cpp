@@ -1,5 +1,5 @@
-// This file implements the filter's output policy over the standard streams.
-#include "filter/checked_output.h"
+// This file implements orvelt-fmt's output policy over the standard streams.
+#include "fmt/checked_output.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void FailOutput(int error) {
   ReportError(std::string("standard output: ") + std::strerror(error));
-  std::exit(kFilterErrorStatus);
+  std::exit(kFmtErrorStatus);
 }
 
 }  // namespace
@@ -25,10 +25,10 @@ void WriteOutput(std::string_view bytes) {
 }
 
 void ReportError(std::string_view message) {
-  WriteStandardErrorLine("orvelt-filter: " + std::string(message));
+  WriteStandardErrorLine("orvelt-fmt: " + std::string(message));
 }
 
-void EndFilter(int status) {
+void EndFmt(int status) {
   FlushStandardOutput();
   std::exit(status);
 }

@@ -1,12 +1,12 @@
 // This file implements the reading of the command line and holds the help text.
-#include "filter/command_line.h"
+#include "fmt/command_line.h"
 
-#include "filter/input_conversion.h"
+#include "fmt/input_conversion.h"
 
-const std::string_view kFilterUsage =
-    "Usage: orvelt-filter [-U] [-F] [-R] [FILE...]\n"
-    "       orvelt-filter --check [-U] [-F] [-R] [FILE...]\n"
-    "       orvelt-filter --diff [-U] [-F] [-R] [FILE...]\n"
+const std::string_view kFmtUsage =
+    "Usage: orvelt-fmt [-U] [-F] [-R] [FILE...]\n"
+    "       orvelt-fmt --check [-U] [-F] [-R] [FILE...]\n"
+    "       orvelt-fmt --diff [-U] [-F] [-R] [FILE...]\n"
     "Gives every known word of Turbo Pascal 5.5 sources its formal letter case, as orvelt does,\n"
     "without changing any file. Converts each FILE, or standard input when there is none or\n"
     "for \"-\", and writes the result to standard output.\n"
@@ -26,13 +26,13 @@ const std::string_view kFilterUsage =
 namespace {
 
 // Sets the mode of `option` and returns true, or returns false for an option that is not one.
-bool SetModeOption(std::string_view option, bool& help, bool& version, FilterMode& mode) {
+bool SetModeOption(std::string_view option, bool& help, bool& version, FmtMode& mode) {
   if (option == "--help") return help = true;
   if (option == "--version") return version = true;
   if (option == "--check") {
-    mode = FilterMode::Check;
+    mode = FmtMode::Check;
   } else if (option == "--diff") {
-    mode = FilterMode::Diff;
+    mode = FmtMode::Diff;
   } else {
     return false;
   }
@@ -40,27 +40,27 @@ bool SetModeOption(std::string_view option, bool& help, bool& version, FilterMod
 }
 
 std::string Unknown(std::string_view option) {
-  return "unknown option '" + std::string(option) + "' (see orvelt-filter --help)";
+  return "unknown option '" + std::string(option) + "' (see orvelt-fmt --help)";
 }
 
 }  // namespace
 
-FilterCommand ParseFilterCommandLine(std::span<const char* const> args) {
-  FilterCommand command;
+FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
+  FmtCommand command;
   bool help = false, version = false, optionsEnded = false;
-  FilterMode mode = FilterMode::Convert;
+  FmtMode mode = FmtMode::Convert;
   for (const std::string_view arg : args) {
     if (optionsEnded || arg == kStandardInputName || !arg.starts_with('-')) {
       command.files.emplace_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg.starts_with("--")) {
-      const FilterMode before = mode;
+      const FmtMode before = mode;
       if (!SetModeOption(arg, help, version, mode)) {
         command.error = Unknown(arg);
         return command;
       }
-      if (before != FilterMode::Convert && mode != before) {
+      if (before != FmtMode::Convert && mode != before) {
         command.error = "--check and --diff cannot be combined";
         return command;
       }
@@ -74,6 +74,6 @@ FilterCommand ParseFilterCommandLine(std::span<const char* const> args) {
     }
   }
   if (command.files.empty()) command.files.emplace_back(kStandardInputName);
-  command.mode = help ? FilterMode::Help : version ? FilterMode::Version : mode;
+  command.mode = help ? FmtMode::Help : version ? FmtMode::Version : mode;
   return command;
 }

@@ -1,10 +1,10 @@
 // This file implements the three modes over the conversion of one input at a time.
-#include "filter/filter_modes.h"
+#include "fmt/fmt_modes.h"
 
 #include <algorithm>
 
-#include "filter/checked_output.h"
-#include "filter/input_conversion.h"
+#include "fmt/checked_output.h"
+#include "fmt/input_conversion.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ enum Status : int { kUnchanged = 0, kChanged = 1 };
 
 // The status of the inputs so far after one more: an error outweighs a change.
 int Worse(int status, bool read, bool changed) {
-  return std::max(status, !read ? kFilterErrorStatus : changed ? kChanged : kUnchanged);
+  return std::max(status, !read ? kFmtErrorStatus : changed ? kChanged : kUnchanged);
 }
 
 // Converts one input through `take`; reports a failure to open or read it and returns false.

@@ -1,5 +1,5 @@
 // This file implements the conversion of one input over read(2) and the engine's block scanner.
-#include "filter/input_conversion.h"
+#include "fmt/input_conversion.h"
 
 #include <fcntl.h>
 #include <unistd.h>

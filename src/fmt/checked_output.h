@@ -1,5 +1,5 @@
-// Standard output and standard error of orvelt-filter, over the process's one buffered standard
-// output. Unlike orvelt's console, every write to standard output is checked: a filter whose
+// Standard output and standard error of orvelt-fmt, over the process's one buffered standard
+// output. Unlike orvelt's console, every write to standard output is checked: a program whose
 // output is lost (a closed pipe, a full disk) must not end as if it had succeeded, so a failed
 // write reports itself and ends the process.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string_view>
 
 /// The status of a run that met an error.
-inline constexpr int kFilterErrorStatus = 2;
+inline constexpr int kFmtErrorStatus = 2;
 
 /// Makes a failed write of standard output report itself and end the process with status 2.
 void CheckStandardOutput();
@@ -15,9 +15,9 @@ void CheckStandardOutput();
 /// Appends `bytes` to standard output, writing it out as the buffer fills.
 void WriteOutput(std::string_view bytes);
 
-/// Flushes standard output, then writes "orvelt-filter: ", `message` and a line feed to standard
+/// Flushes standard output, then writes "orvelt-fmt: ", `message` and a line feed to standard
 /// error.
 void ReportError(std::string_view message);
 
 /// Flushes standard output and ends the process with `status`.
-[[noreturn]] void EndFilter(int status);
+[[noreturn]] void EndFmt(int status);

@@ -1,4 +1,4 @@
-// What orvelt-filter does with its inputs: write their conversion to standard output, name the
+// What orvelt-fmt does with its inputs: write their conversion to standard output, name the
 // ones the conversion would change, or show the changes as a diff. None of them changes a file.
 // Each returns the exit status: 2 when any input could not be read, otherwise (for check and
 // diff) 1 when any input would change and 0 when none would.
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "convert/case_rules.h"
-#include "filter/unified_diff.h"
+#include "fmt/unified_diff.h"
 
 /// Writes the conversion of each input, one after the other, to standard output.
 int WriteConversions(std::span<const std::string> files, const CaseOptions& options);
