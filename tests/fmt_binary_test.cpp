@@ -1,6 +1,6 @@
-// orvelt-fmt through the real binary: its output against the file orvelt converts, from
-// files, standard input and "-"; its command line; inputs it cannot read and output it cannot
-// write.
+// orvelt-fmt without a mode through the real binary: its output against the file orvelt
+// converts, from files, standard input and "-"; its command line; inputs it cannot read and
+// output it cannot write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -34,12 +34,12 @@ std::string ConvertedByOrvelt(const std::string& input, const std::vector<std::s
   return dir.Read("prog.pas");
 }
 
-TEST(OrveltFmt, WritesWhatOrveltWritesIntoTheConvertedFile) {
+TEST(OrveltFmt, WritesOrveltsConversionAndKeepsWhatFollowsACtrlZ) {
   const std::vector<std::vector<std::string>> flagSets = {
       {}, {"-U"}, {"-F"}, {"-R"}, {"-U", "-F"}, {"-U", "-R"}, {"-F", "-R"}, {"-U", "-F", "-R"}};
   for (const bool hostile : {false, true}) {
     std::string input = GeneratePascalText(100000, hostile ? 17 : 5, hostile);
-    if (hostile) input[80000] = 26;  // the conversion ends before a Ctrl-Z
+    if (hostile) input[80000] = 26;  // the conversion ends before a Ctrl-Z; the rest is kept
     TempDir dir;
     dir.Write("src.pas", input);
     for (const auto& flags : flagSets) {
@@ -49,7 +49,8 @@ TEST(OrveltFmt, WritesWhatOrveltWritesIntoTheConvertedFile) {
           RunBinary({.args = Joined(flags, {"src.pas"}), .binary = kOrveltFmt, .dir = dir.path()});
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.err, "");
-      EXPECT_TRUE(SameText(result.out, ConvertedByOrvelt(input, flags)));
+      const std::string rest = hostile ? input.substr(80000) : "";
+      EXPECT_TRUE(SameText(result.out, ConvertedByOrvelt(input, flags) + rest));
     }
     EXPECT_EQ(dir.Listing(), "src.pas");
     EXPECT_EQ(dir.Read("src.pas"), input);
@@ -89,8 +90,9 @@ TEST(OrveltFmt, TakesOptionsAndFilesAsLinuxToolsDoAndRefusesUnknownOptions) {
     std::string out;
     std::string err;
   };
-  const std::string unknown = "orvelt-fmt: unknown option ";
-  const std::string help = "Usage: orvelt-fmt [-U] [-F] [-R] [FILE...]\n";
+  const std::string unknown = "orvelt-fmt: The following argument was not expected: ";
+  const std::string seeHelp = " (see orvelt-fmt --help)\n";
+  const std::string help = "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check | -d|--diff | -w|--write]";
   const Case cases[] = {
       {{"--help"}, 0, help, ""},
       {{"--version"}, 0, "orvelt-fmt 1.17\n", ""},
@@ -102,20 +104,32 @@ TEST(OrveltFmt, TakesOptionsAndFilesAsLinuxToolsDoAndRefusesUnknownOptions) {
        0,
        "PROGRAM Demo;\r\nBEGIN Textcolor(Yellow); Writeln('Hi {x}') END.\r\n",
        ""},
-      {{"-x", "a.pas"}, 2, "", unknown + "'-x' (see orvelt-fmt --help)\n"},
-      {{"-UQ", "a.pas"}, 2, "", unknown + "'-Q' (see orvelt-fmt --help)\n"},
-      {{"-u", "a.pas"}, 2, "", unknown + "'-u' (see orvelt-fmt --help)\n"},
-      {{"--colour", "a.pas"}, 2, "", unknown + "'--colour' (see orvelt-fmt --help)\n"},
-      {{"--check", "--diff", "a.pas"},
+      {{"-x", "a.pas"}, 2, "", unknown + "-x" + seeHelp},
+      {{"-UQ", "a.pas"}, 2, "", unknown + "-Q" + seeHelp},
+      {{"-u", "a.pas"}, 2, "", unknown + "-u" + seeHelp},
+      {{"--colour", "a.pas"}, 2, "", unknown + "--colour" + seeHelp},
+      {{"--check", "--diff", "a.pas"}, 2, "", "orvelt-fmt: --check excludes --diff" + seeHelp},
+      {{"-w", "-c", "a.pas"}, 2, "", "orvelt-fmt: --check excludes --write" + seeHelp},
+      {{"-j", "0", "a.pas"}, 2, "", "orvelt-fmt: --jobs: Value 0 not in range 1 to 1024" + seeHelp},
+      {{"-0", "a.pas"}, 2, "", "orvelt-fmt: -0 requires --files-from" + seeHelp},
+      {{"--config", "x", "--no-config"},
        2,
        "",
-       "orvelt-fmt: --check and --diff cannot be combined\n"},
+       "orvelt-fmt: --config excludes --no-config" + seeHelp},
+      {{"-j", "1", "-j2", "-U", "a.pas"},
+       0,
+       "PROGRAM Demo;\r\nBEGIN TextColor(Yellow); Writeln('Hi {x}') END.\r\n",
+       ""},
       {{"--", "-U"}, 2, "", "orvelt-fmt: -U: No such file or directory\n"},
       {{"missing.pas", "a.pas"},
        2,
        kConverted,
        "orvelt-fmt: missing.pas: No such file or directory\n"},
-      {{"sub", "a.pas"}, 2, kConverted, "orvelt-fmt: sub: Is a directory\n"},
+      {{"a.pas", "sub"},
+       2,
+       "",
+       "orvelt-fmt: sub: is a directory; add -c, -d or -w to check, diff or rewrite the files in "
+       "it\n"},
   };
   TempDir dir;
   dir.Write("a.pas", kSource);

@@ -1,7 +1,7 @@
 // orvelt-fmt --check and --diff through the real binary: on a small tree with files the
-// conversion changes, files it leaves as they are and files that cannot be read; the exact diff
-// of small fixtures; colours and glyphs on a terminal; and diffs of generated text that patch
-// turns into orvelt's conversion.
+// conversion changes, files it leaves as they are and files that cannot be read or are missing; the
+// exact diff of small fixtures; colours and glyphs on a terminal; and diffs of generated text that
+// patch turns into orvelt's conversion.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/reference_scanner.h"
 #include "pascal_text.h"
 #include "run_binary.h"
 #include "same_text.h"
@@ -28,11 +27,11 @@ const std::string kSourceDiff =
     "+begin TextColor(Yellow); Writeln('Hi {x}') end.\r\n";
 
 std::string Headers(const std::string& name) {
-  return "--- a/" + name + "\n+++ b/" + name + "\n";
+  return "--- a/" + name + "\t\n+++ b/" + name + "\t\n";
 }
 
 // A tree of a changed and an unchanged file, one more in a subdirectory, a file its reader may
-// not open and a directory named as a source.
+// not open and an empty directory named as a source (named, it is walked).
 class Tree {
  public:
   Tree() {
@@ -75,7 +74,8 @@ class Tree {
 };
 
 const std::string kUnreadable =
-    "orvelt-fmt: secret.pas: Permission denied\norvelt-fmt: dir.pas: Is a directory\n";
+    "orvelt-fmt: secret.pas: Permission denied\norvelt-fmt: missing.pas: No such file or "
+    "directory\n";
 
 struct TreeCase {
   std::vector<std::string> args;
@@ -104,19 +104,18 @@ TEST(OrveltFmtCheck, NamesTheFilesTheConversionWouldChangeAndGoesOnAfterErrors) 
        "changed.pas\nsub/deep.pas\n",
        ""},
       {{"--check", "-U", "clean.pas"}, 1, "clean.pas\n", ""},
-      {{"--check", "secret.pas", "changed.pas", "dir.pas", "clean.pas"},
+      {{"--check", "secret.pas", "changed.pas", "missing.pas", "clean.pas"},
        2,
        "changed.pas\n",
-       "orvelt-fmt: secret.pas: Permission denied\norvelt-fmt: dir.pas: Is a directory\n"},
-      {{"--check", "clean.pas", "dir.pas"}, 2, "", "orvelt-fmt: dir.pas: Is a directory\n"},
+       kUnreadable},
+      {{"--check", "clean.pas", "dir.pas"}, 0, "", ""},
   };
   ExpectTreeCases(tree, cases);
 
   const BinaryResult globbed = tree.Shell("--check *.pas");
   EXPECT_EQ(globbed.status, 2);
   EXPECT_EQ(globbed.out, "changed.pas\n");
-  EXPECT_EQ(globbed.err,
-            "orvelt-fmt: dir.pas: Is a directory\norvelt-fmt: secret.pas: Permission denied\n");
+  EXPECT_EQ(globbed.err, "orvelt-fmt: secret.pas: Permission denied\n");
 }
 
 TEST(OrveltFmtDiff, ShowsWhatWouldChangeWithTheStatusesOfCheck) {
@@ -128,7 +127,7 @@ TEST(OrveltFmtDiff, ShowsWhatWouldChangeWithTheStatusesOfCheck) {
        Headers("changed.pas") + kSourceDiff + Headers("sub/deep.pas") +
            "@@ -1 +1 @@\n-uses CRT;\n+uses Crt;\n",
        ""},
-      {{"--diff", "secret.pas", "changed.pas", "dir.pas"},
+      {{"--diff", "secret.pas", "changed.pas", "missing.pas"},
        2,
        Headers("changed.pas") + kSourceDiff,
        kUnreadable},
@@ -176,17 +175,15 @@ TEST(OrveltFmtDiff, PairsLinesWithThreeLinesOfContext) {
        "x := 1;\r\ny := 2",
        "@@ -1,2 +1,2 @@\n-x := 1;\r\n-y := 2\n\\ No newline at end of file\n"
        "+X := 1;\r\n+Y := 2\n\\ No newline at end of file\n"},
-      {"a Ctrl-Z drops the rest of its line and the lines after it",
+      {"the text after a Ctrl-Z stays as it is",
        {},
        "BEGIN\nq2\nq3 \x1a END\nq4\n",
-       "@@ -1,4 +1,3 @@\n-BEGIN\n+begin\n q2\n-q3 \x1a END\n-q4\n+q3 \n"
-       "\\ No newline at end of file\n"},
-      {"a Ctrl-Z at the start leaves no line",
+       "@@ -1,4 +1,4 @@\n-BEGIN\n+begin\n q2\n q3 \x1a END\n q4\n"},
+      {"a Ctrl-Z at the start leaves everything",
        {},
        "\x1a"
        "BEGIN\n",
-       "@@ -1 +0,0 @@\n-\x1a"
-       "BEGIN\n"},
+       ""},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -206,10 +203,10 @@ TEST(OrveltFmtDiff, ColoursOnATerminalAndShowsControlBytesAsGlyphs) {
   TempDir dir;
   dir.Write("f.pas", "BEGIN \x1b[2J\r\nq\r\n");
   const std::string coloured =
-      "<4>--- a/f.pas<7>\n<2>+++ b/f.pas<7>\n<3>@@ -1,2 +1,2 @@<7>\n"
+      "<4>--- a/f.pas\t<7>\n<2>+++ b/f.pas\t<7>\n<3>@@ -1,2 +1,2 @@<7>\n"
       "<4>-BEGIN \u2190[2J<7>\n<2>+begin \u2190[2J<7>\n q\n";
   const std::string plain =
-      "--- a/f.pas\n+++ b/f.pas\n@@ -1,2 +1,2 @@\n-BEGIN \u2190[2J\n+begin \u2190[2J\n q\n";
+      "--- a/f.pas\t\n+++ b/f.pas\t\n@@ -1,2 +1,2 @@\n-BEGIN \u2190[2J\n+begin \u2190[2J\n q\n";
   struct Case {
     std::string env;
     std::string shown;
@@ -244,8 +241,7 @@ TEST(OrveltFmtDiff, PatchTurnsTheSourceIntoOrveltsConversion) {
                                             .dir = dir.path(),
                                             .input = diff.out});
     EXPECT_EQ(patched.status, 0) << patched.out << patched.err;
-    EXPECT_TRUE(
-        SameText(dir.Read("prog.pas"), ConvertByCharacters(input, {.OptFirst = true}, false)));
+    EXPECT_TRUE(SameText(dir.Read("prog.pas"), ExpectedFmt(input, {.OptFirst = true})));
   }
 }
 

@@ -275,6 +275,11 @@ std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options)
   return ShowColours(console.Take());
 }
 
+std::string ExpectedFmt(std::string_view input, const CaseOptions& options) {
+  const std::size_t ctrlZ = std::min(input.find('\x1a'), input.size());
+  return ExpectedFile(input.substr(0, ctrlZ), options) + std::string(input.substr(ctrlZ));
+}
+
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }

@@ -78,5 +78,9 @@ std::string ExpectedFile(std::string_view input, const CaseOptions& options = {}
 /// colour change that the echo leaves pending shows only before that.
 std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options = {});
 
+/// What orvelt-fmt makes of `input` with `options`: orvelt's conversion of the text before the
+/// first Ctrl-Z, then the Ctrl-Z and everything after it as they are.
+std::string ExpectedFmt(std::string_view input, const CaseOptions& options = {});
+
 /// Whether `text` ends with `end`.
 bool EndsWith(std::string_view text, std::string_view end);

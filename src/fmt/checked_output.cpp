@@ -5,13 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "fmt/temp_files.h"
 #include "os/standard_streams.h"
 
 namespace {
 
 [[noreturn]] void FailOutput(int error) {
   ReportError(std::string("standard output: ") + std::strerror(error));
-  std::exit(kFmtErrorStatus);
+  EndRemovingTempFiles(kFmtErrorStatus);
 }
 
 }  // namespace

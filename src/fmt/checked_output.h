@@ -1,7 +1,7 @@
 // Standard output and standard error of orvelt-fmt, over the process's one buffered standard
 // output. Unlike orvelt's console, every write to standard output is checked: a program whose
 // output is lost (a closed pipe, a full disk) must not end as if it had succeeded, so a failed
-// write reports itself and ends the process.
+// write reports itself and ends the process (removing any temporary file in progress).
 #pragma once
 
 #include <string_view>

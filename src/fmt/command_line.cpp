@@ -1,79 +1,111 @@
-// This file implements the reading of the command line and holds the help text.
+// This file implements the reading of the command line over CLI11, which also makes the help.
 #include "fmt/command_line.h"
 
-#include "fmt/input_conversion.h"
+#include <CLI/CLI.hpp>
+#include <vector>
 
-const std::string_view kFmtUsage =
-    "Usage: orvelt-fmt [-U] [-F] [-R] [FILE...]\n"
-    "       orvelt-fmt --check [-U] [-F] [-R] [FILE...]\n"
-    "       orvelt-fmt --diff [-U] [-F] [-R] [FILE...]\n"
-    "Gives every known word of Turbo Pascal 5.5 sources its formal letter case, as orvelt does,\n"
-    "without changing any file. Converts each FILE, or standard input when there is none or\n"
-    "for \"-\", and writes the result to standard output.\n"
-    "\n"
-    "  -U         reserved words in upper case\n"
-    "  -F         capitalise the first letter of every word that is not reserved\n"
-    "  -R         with -F, capitalise the first letter of reserved words too\n"
-    "  --check    print the name of each FILE that the conversion would change\n"
-    "  --diff     print a unified diff of what the conversion would change\n"
-    "  --help     show this help and end\n"
-    "  --version  show the version and end\n"
-    "  --         end of the options: every argument after it is a FILE\n"
-    "\n"
-    "Exit status: 0 when done (with --check or --diff: nothing to change), 1 when --check or\n"
-    "--diff found something to change, 2 after an error.\n";
+#include "convert/case_rules.h"
 
 namespace {
 
-// Sets the mode of `option` and returns true, or returns false for an option that is not one.
-bool SetModeOption(std::string_view option, bool& help, bool& version, FmtMode& mode) {
-  if (option == "--help") return help = true;
-  if (option == "--version") return version = true;
-  if (option == "--check") {
-    mode = FmtMode::Check;
-  } else if (option == "--diff") {
-    mode = FmtMode::Diff;
-  } else {
-    return false;
-  }
-  return true;
-}
+constexpr const char* kSynopsis =
+    "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check | -d|--diff | -w|--write] [-j N]\n"
+    "                  [--files-from FILE [-0]] [--config FILE | --no-config] [PATH...]\n";
 
-std::string Unknown(std::string_view option) {
-  return "unknown option '" + std::string(option) + "' (see orvelt-fmt --help)";
+constexpr const char* kDescription =
+    "Gives every known word of Turbo Pascal 5.5 sources its formal letter case, as orvelt does.\n"
+    "Each PATH is a file or a directory, walked for .pas .pp .inc .dpr .dpk .lpr files; without\n"
+    "PATH, or for \"-\", standard input is converted to standard output. Without a mode each\n"
+    "file's conversion goes to standard output. The project file orvelt.toml is looked up from\n"
+    "the current directory upward.";
+
+constexpr const char* kFooter =
+    "Exit status: 0 when done (with --check or --diff: nothing to change), 1 when --check or\n"
+    "--diff found something to change, 2 after an error.";
+
+// CLI11's help with the synopsis of orvelt-fmt as its usage line.
+class FmtFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return std::string(kSynopsis) + kDescription + "\n";
+  }
+  std::string make_description(const CLI::App*) const override { return {}; }
+};
+
+std::string CaseOptionHelp(char letter) {
+  switch (letter) {
+    case 'F':
+      return "capitalise the first letter of every word that is not reserved";
+    case 'R':
+      return "with -F, capitalise the first letter of reserved words too";
+    case 'U':
+      return "reserved words in upper case";
+  }
+  return {};
 }
 
 }  // namespace
 
 FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
   FmtCommand command;
-  bool help = false, version = false, optionsEnded = false;
-  FmtMode mode = FmtMode::Convert;
-  for (const std::string_view arg : args) {
-    if (optionsEnded || arg == kStandardInputName || !arg.starts_with('-')) {
-      command.files.emplace_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg.starts_with("--")) {
-      const FmtMode before = mode;
-      if (!SetModeOption(arg, help, version, mode)) {
-        command.error = Unknown(arg);
-        return command;
-      }
-      if (before != FmtMode::Convert && mode != before) {
-        command.error = "--check and --diff cannot be combined";
-        return command;
-      }
-    } else {
-      for (const char letter : arg.substr(1)) {
-        if (!SetCaseOption(letter, command.options)) {
-          command.error = Unknown(std::string("-") + letter);
-          return command;
-        }
-      }
-    }
+  FmtSettings& settings = command.settings;
+  CLI::App app("", "orvelt-fmt");
+  app.formatter(std::make_shared<FmtFormatter>());
+  app.footer(kFooter);
+  app.set_help_flag("-h,--help", "show this help and end");
+  app.set_version_flag("--version", "orvelt-fmt " + std::string(ORVELT_VERSION),
+                       "show the version and end");
+  for (const CaseOptionLetter& option : kCaseOptionLetters) {
+    app.add_flag(std::string("-") + option.letter, settings.caseOptions.*option.flag,
+                 CaseOptionHelp(option.letter));
   }
-  if (command.files.empty()) command.files.emplace_back(kStandardInputName);
-  command.mode = help ? FmtMode::Help : version ? FmtMode::Version : mode;
+  bool check = false, diff = false, write = false;
+  CLI::Option* checkFlag =
+      app.add_flag("-c,--check", check, "print the path of each file the conversion would change");
+  CLI::Option* diffFlag =
+      app.add_flag("-d,--diff", diff, "print a unified diff of what the conversion would change");
+  CLI::Option* writeFlag =
+      app.add_flag("-w,--write", write, "rewrite each file the conversion changes, safely");
+  checkFlag->excludes(diffFlag, writeFlag);
+  diffFlag->excludes(writeFlag);
+  CLI::Option* jobs =
+      app.add_option("-j,--jobs", settings.jobs,
+                     "convert N files at once (default: the processors this process may use)")
+          ->type_name("N")
+          ->check(CLI::Range(1u, 1024u))
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* filesFrom = app.add_option("--files-from", settings.filesFrom,
+                                          "read more paths from FILE (\"-\": standard input)")
+                               ->type_name("FILE");
+  app.add_flag("-0", settings.nulSeparated, "the paths of --files-from end with NUL bytes")
+      ->needs(filesFrom);
+  CLI::Option* config =
+      app.add_option("--config", command.configFile, "read FILE as the project file")
+          ->type_name("FILE");
+  app.add_flag("--no-config", command.noConfig, "read no project file")->excludes(config);
+  app.add_option("PATH", settings.paths, "a file or directory (\"-\": standard input)")
+      ->type_name("");
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them back first
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    command.action = FmtAction::Help;
+    command.text = app.help();
+    return command;
+  } catch (const CLI::CallForVersion& version) {
+    command.action = FmtAction::Version;
+    command.text = std::string(version.what()) + "\n";
+    return command;
+  } catch (const CLI::ParseError& error) {
+    command.action = FmtAction::Refuse;
+    command.text = std::string(error.what()) + " (see orvelt-fmt --help)";
+    return command;
+  }
+  settings.mode = check   ? FmtMode::Check
+                  : diff  ? FmtMode::Diff
+                  : write ? FmtMode::Write
+                          : FmtMode::Print;
+  command.jobsGiven = jobs->count() > 0;
   return command;
 }

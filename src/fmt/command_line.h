@@ -1,28 +1,25 @@
-// The command line of orvelt-fmt, in the manner of today's Linux tools: the case options -U,
-// -F and -R (which may be bundled, as -UF), the modes --check and --diff, --help and --version,
-// and FILE arguments anywhere among them; "-" is standard input and "--" ends the options.
+// The command line of orvelt-fmt, read with CLI11: the case options -U, -F and -R (bundled as
+// -UF if wished), one mode of -c/--check, -d/--diff and -w/--write, -j N, --files-from FILE with
+// -0, --config FILE or --no-config, and PATH arguments anywhere among them; "-" is standard input
+// and "--" ends the options. It fills the settings value and says which project file to read.
 #pragma once
 
 #include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "convert/case_rules.h"
+#include "fmt/settings.h"
 
-enum class FmtMode { Convert, Check, Diff, Help, Version };
+/// What the command line asks for besides the settings.
+enum class FmtAction { Run, Help, Version, Refuse };
 
 struct FmtCommand {
-  FmtMode mode = FmtMode::Convert;
-  CaseOptions options;
-  /// The inputs in order; "-" alone when the command line names none.
-  std::vector<std::string> files;
-  /// What is wrong with the command line, as one line; empty when nothing is.
-  std::string error;
+  FmtAction action = FmtAction::Run;
+  std::string text;  ///< The help or version text, or the reason a command line is refused.
+  FmtSettings settings;
+  std::string configFile;  ///< --config FILE; empty when not given.
+  bool noConfig = false;   ///< --no-config: read no project file.
+  bool jobsGiven = false;  ///< Whether -j was given (else the caller picks the default).
 };
 
-/// Reads the arguments after the program name.
+/// Reads the arguments after the program's name.
 FmtCommand ParseFmtCommandLine(std::span<const char* const> args);
-
-/// The text of --help.
-extern const std::string_view kFmtUsage;

@@ -1,40 +1,85 @@
-// The entry of orvelt-fmt: reads the command line and runs the mode it asks for. A closed
-// pipe on standard output must fail a write, which reports it, rather than end the process
-// silently, so SIGPIPE is ignored.
+// The entry of orvelt-fmt: the command line and the project file make the settings, the walk
+// makes the list of files, and the mode runs over it. A closed pipe on standard output must fail
+// a write, which reports it, rather than end the process silently, so SIGPIPE is ignored; a
+// write beyond the file size limit must fail the same way, so SIGXFSZ is ignored too.
 #include <signal.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fmt/checked_output.h"
 #include "fmt/command_line.h"
 #include "fmt/fmt_modes.h"
+#include "fmt/parallel_run.h"
+#include "fmt/project_file.h"
+#include "fmt/temp_files.h"
+#include "fmt/walk.h"
 #include "os/terminal.h"
+
+namespace {
+
+constexpr std::string_view kDirectoryWithoutMode =
+    ": is a directory; add -c, -d or -w to check, diff or rewrite the files in it";
+
+// Reads the project file and the path list into `settings`; returns the refusal, empty if none.
+std::string CompleteSettings(const FmtCommand& command, FmtSettings& settings) {
+  if (!command.noConfig) {
+    const std::string projectFile =
+        command.configFile.empty() ? FindProjectFile() : command.configFile;
+    if (!projectFile.empty()) {
+      if (std::string refusal = ApplyProjectFile(projectFile, settings); !refusal.empty()) {
+        return refusal;
+      }
+    }
+  }
+  if (!settings.filesFrom.empty()) {
+    const std::string failure =
+        ReadPathList(settings.filesFrom, settings.nulSeparated, settings.paths);
+    if (!failure.empty()) return std::string(InputSubject(settings.filesFrom)) + ": " + failure;
+  } else if (settings.paths.empty()) {
+    settings.paths.emplace_back(kStandardInputName);
+  }
+  if (!command.jobsGiven) settings.jobs = AvailableProcessors();
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+  StartInterruptWatch();
   CheckStandardOutput();
   const std::size_t argCount = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
-  const FmtCommand command = ParseFmtCommandLine({argv + 1, argCount});
-  if (!command.error.empty()) {
-    ReportError(command.error);
-    EndFmt(kFmtErrorStatus);
-  }
-  switch (command.mode) {
-    case FmtMode::Help:
-      WriteOutput(kFmtUsage);
+  FmtCommand command = ParseFmtCommandLine({argv + 1, argCount});
+  switch (command.action) {
+    case FmtAction::Refuse:
+      ReportError(command.text);
+      EndFmt(kFmtErrorStatus);
+    case FmtAction::Help:
+    case FmtAction::Version:
+      WriteOutput(command.text);
       EndFmt(0);
-    case FmtMode::Version:
-      WriteOutput("orvelt-fmt " + std::string(ORVELT_VERSION) + "\n");
-      EndFmt(0);
-    case FmtMode::Check:
-      EndFmt(CheckConversions(command.files, command.options));
-    case FmtMode::Diff: {
-      const TerminalSetup terminal = DetectTerminal();
-      EndFmt(DiffConversions(command.files, command.options,
-                             {.colours = terminal.colours, .terminal = terminal.shown}));
-    }
-    case FmtMode::Convert:
+    case FmtAction::Run:
       break;
   }
-  EndFmt(WriteConversions(command.files, command.options));
+  FmtSettings& settings = command.settings;
+  if (const std::string refusal = CompleteSettings(command, settings); !refusal.empty()) {
+    ReportError(refusal);
+    EndFmt(kFmtErrorStatus);
+  }
+  if (settings.mode == FmtMode::Print) {
+    const auto directory = std::ranges::find_if(settings.paths, IsDirectory);
+    if (directory != settings.paths.end()) {
+      ReportError(*directory + std::string(kDirectoryWithoutMode));
+      EndFmt(kFmtErrorStatus);
+    }
+    EndFmt(PrintConversions(settings.paths, settings));
+  }
+  DiffLook look;
+  if (settings.mode == FmtMode::Diff) {
+    const TerminalSetup terminal = DetectTerminal();
+    look = {.colours = terminal.colours, .terminal = terminal.shown};
+  }
+  EndFmt(RunMode(WalkPaths(settings), settings, look));
 }

@@ -1,68 +1,51 @@
-// This file implements the three modes over the conversion of one input at a time.
+// This file implements the modes over the streaming conversion and the parallel pipeline.
 #include "fmt/fmt_modes.h"
 
 #include <algorithm>
 
 #include "fmt/checked_output.h"
 #include "fmt/input_conversion.h"
+#include "fmt/parallel_run.h"
 
 namespace {
 
 enum Status : int { kUnchanged = 0, kChanged = 1 };
 
-// The status of the inputs so far after one more: an error outweighs a change.
-int Worse(int status, bool read, bool changed) {
-  return std::max(status, !read ? kFmtErrorStatus : changed ? kChanged : kUnchanged);
-}
-
-// Converts one input through `take`; reports a failure to open or read it and returns false.
-bool ConvertOrReport(const std::string& name, const CaseOptions& options,
-                     const ConvertedPiece& take) {
-  const std::string failure = ConvertInput(name, options, take);
-  if (failure.empty()) return true;
-  ReportError(std::string(InputSubject(name)) + ": " + failure);
-  return false;
+// The status of the files so far after one more: an error outweighs a change.
+int Worse(int status, bool failed, bool changed) {
+  return std::max(status, failed ? kFmtErrorStatus : changed ? kChanged : kUnchanged);
 }
 
 }  // namespace
 
-int WriteConversions(std::span<const std::string> files, const CaseOptions& options) {
+int PrintConversions(std::span<const std::string> paths, const FmtSettings& settings) {
   int status = kUnchanged;
-  for (const std::string& name : files) {
-    const bool read = ConvertOrReport(
-        name, options,
-        [](std::string_view, std::string_view converted) { WriteOutput(converted); });
-    status = Worse(status, read, false);
+  for (const std::string& path : paths) {
+    const std::string failure =
+        ConvertInput(path, settings.caseOptions,
+                     [](std::string_view, std::string_view converted) { WriteOutput(converted); });
+    if (!failure.empty()) ReportError(std::string(InputSubject(path)) + ": " + failure);
+    status = Worse(status, !failure.empty(), false);
   }
   return status;
 }
 
-int CheckConversions(std::span<const std::string> files, const CaseOptions& options) {
+int RunMode(std::span<const WalkItem> items, const FmtSettings& settings, DiffLook look) {
+  const bool reportChanges = settings.mode == FmtMode::Check || settings.mode == FmtMode::Diff;
   int status = kUnchanged;
-  for (const std::string& name : files) {
-    bool differs = false;
-    const bool read =
-        ConvertOrReport(name, options, [&](std::string_view original, std::string_view converted) {
-          differs = differs || original != converted;
-        });
-    if (read && differs) WriteOutput(name + "\n");
-    status = Worse(status, read, differs);
-  }
-  return status;
-}
-
-int DiffConversions(std::span<const std::string> files, const CaseOptions& options, DiffLook look) {
-  int status = kUnchanged;
-  for (const std::string& name : files) {
-    std::string original, converted;
-    const bool read = ConvertOrReport(
-        name, options, [&](std::string_view originalPiece, std::string_view convertedPiece) {
-          original += originalPiece;
-          converted += convertedPiece;
-        });
-    const std::string diff = read ? UnifiedDiff(name, original, converted, look) : "";
-    WriteOutput(diff);
-    status = Worse(status, read, !diff.empty());
-  }
+  RunInOrder(
+      items.size(), settings.jobs,
+      [&](std::size_t index, FileWork& work) {
+        const WalkItem& item = items[index];
+        if (!item.error.empty()) return FileOutcome{.output = {}, .error = item.error};
+        return ProcessFile(item.path, settings, look, work);
+      },
+      [&](std::size_t index, FileOutcome& outcome) {
+        WriteOutput(outcome.output);
+        if (!outcome.error.empty()) {
+          ReportError(std::string(InputSubject(items[index].path)) + ": " + outcome.error);
+        }
+        status = Worse(status, !outcome.error.empty(), reportChanges && outcome.changed);
+      });
   return status;
 }

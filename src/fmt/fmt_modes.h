@@ -1,20 +1,20 @@
-// What orvelt-fmt does with its inputs: write their conversion to standard output, name the
-// ones the conversion would change, or show the changes as a diff. None of them changes a file.
-// Each returns the exit status: 2 when any input could not be read, otherwise (for check and
-// diff) 1 when any input would change and 0 when none would.
+// What orvelt-fmt does with its files: without a mode it streams each conversion to standard
+// output in constant memory; with --check, --diff or --write it runs the per-file pipeline on
+// the walked files in parallel and reports every outcome in the walk's order. Each returns the
+// exit status: 2 when any file failed, otherwise 1 when --check or --diff found a file the
+// conversion would change, and 0.
 #pragma once
 
 #include <span>
 #include <string>
+#include <vector>
 
-#include "convert/case_rules.h"
+#include "fmt/settings.h"
 #include "fmt/unified_diff.h"
+#include "fmt/walk.h"
 
-/// Writes the conversion of each input, one after the other, to standard output.
-int WriteConversions(std::span<const std::string> files, const CaseOptions& options);
+/// Writes the conversion of each of `paths`, one after the other, to standard output.
+int PrintConversions(std::span<const std::string> paths, const FmtSettings& settings);
 
-/// Writes the name of each input whose conversion differs from it, one to a line.
-int CheckConversions(std::span<const std::string> files, const CaseOptions& options);
-
-/// Writes the unified diff of each input against its conversion.
-int DiffConversions(std::span<const std::string> files, const CaseOptions& options, DiffLook look);
+/// Runs the settings' mode over the walked `items` on `settings.jobs` threads.
+int RunMode(std::span<const WalkItem> items, const FmtSettings& settings, DiffLook look);

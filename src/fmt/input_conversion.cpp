@@ -71,12 +71,11 @@ std::string ConvertInput(std::string_view name, const CaseOptions& options,
                        original.erase(0, converted.size());
                      }},
                 options, /*echo=*/false);
-  // From a Ctrl-Z on, the rest is read to the end as well, so that a writer on a pipe is not
-  // cut off and a comparison sees all of the original.
-  if (!original.empty()) take(original, {});
+  // From a Ctrl-Z on, the rest is kept as it is, so that no byte of the input is lost.
+  if (!original.empty()) take(original, original);
   char rest[kBlockSize];
   for (std::size_t got; (got = input.Read(rest, sizeof rest)) > 0;)
-    take({rest, got}, {});
+    take({rest, got}, {rest, got});
   return input.error() != 0 ? std::strerror(input.error()) : std::string();
 }
 

@@ -1,6 +1,7 @@
-// One input of orvelt-fmt, a named file or standard input, run through the conversion engine
-// in constant memory: each piece of converted text comes paired with the original bytes it was
-// made from, so that a caller can print the conversion, compare it with the original or both.
+// One input of orvelt-fmt printed without a mode, a named file or standard input, run through
+// the conversion engine in constant memory: each piece of converted text comes paired with the
+// original bytes it was made from, so that a caller can print the conversion, compare it with the
+// original or both.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,7 @@
 inline constexpr std::string_view kStandardInputName = "-";
 
 /// Receives the next `original` bytes and what they were converted to, of the same length; from
-/// a Ctrl-Z on, the original bytes come with an empty `converted`, since they are dropped.
+/// a Ctrl-Z on, the two are the same bytes, kept as they are.
 using ConvertedPiece = std::function<void(std::string_view original, std::string_view converted)>;
 
 /// Converts the input `name` ("-" for standard input) with `options`, handing every byte of it

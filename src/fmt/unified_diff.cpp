@@ -92,8 +92,9 @@ std::string UnifiedDiff(std::string_view name, std::string_view original,
   };
 
   DiffWriter diff(look);
-  diff.Header("--- a/" + std::string(name), kRed);
-  diff.Header("+++ b/" + std::string(name), kGreen);
+  // The tab ends the name, as diff -u ends it, so that patch takes a name with spaces whole.
+  diff.Header("--- a/" + std::string(name) + "\t", kRed);
+  diff.Header("+++ b/" + std::string(name) + "\t", kGreen);
   for (std::size_t change = nextChange(0); change < lines;) {
     // The hunk takes in every further change whose context would meet its own.
     const std::size_t first = change > kContext ? change - kContext : 0;

@@ -21,7 +21,7 @@ struct DiffLook {
   bool terminal = false;
 };
 
-/// Returns the diff from `original` to `converted` with the headers "--- a/NAME" and
-/// "+++ b/NAME"; empty when the two are the same.
+/// Returns the diff from `original` to `converted` with the headers "--- a/NAME\t" and
+/// "+++ b/NAME\t"; empty when the two are the same.
 std::string UnifiedDiff(std::string_view name, std::string_view original,
                         std::string_view converted, DiffLook look);

@@ -1,0 +1,115 @@
+// This file implements the lookup of orvelt.toml and the reading of its keys with toml++.
+#include "fmt/project_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <toml++/toml.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr std::string_view kUnknownKey = "unknown key";
+constexpr std::string_view kNotBoolean = "not a boolean (true or false)";
+constexpr std::string_view kNotStrings = "not an array of strings";
+constexpr std::string_view kEmptyString = "an empty string";
+
+// Where a refusal points: "PATH:LINE: key 'NAME': WHAT".
+std::string Refusal(const std::string& path, const toml::source_region& where, std::string_view key,
+                    std::string_view what) {
+  std::string line = path + ":" + std::to_string(where.begin.line) + ": ";
+  if (!key.empty()) line += "key '" + std::string(key) + "': ";
+  for (const char c : what)
+    line += c == '\n' ? ' ' : c;
+  return line;
+}
+
+// Reads a whole file; returns false with errno set when it cannot.
+bool ReadWhole(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[16384];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return got == 0;
+}
+
+// Reads an array of non-empty strings; returns the refusal of a value that is not one.
+std::string ReadStrings(const std::string& path, std::string_view key, const toml::node& node,
+                        std::vector<std::string>& into) {
+  const toml::array* array = node.as_array();
+  if (array == nullptr) return Refusal(path, node.source(), key, kNotStrings);
+  into.clear();
+  for (const toml::node& element : *array) {
+    const auto* text = element.as_string();
+    if (text == nullptr) return Refusal(path, element.source(), key, kNotStrings);
+    if (text->get().empty()) return Refusal(path, element.source(), key, kEmptyString);
+    into.push_back(text->get());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string FindProjectFile() {
+  std::error_code error;
+  std::filesystem::path dir = std::filesystem::current_path(error);
+  if (error) return {};
+  std::string up;
+  for (;;) {
+    struct stat status;
+    if (::stat((dir / kProjectFileName).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      return up + std::string(kProjectFileName);
+    }
+    if (dir == dir.root_path() || !dir.has_parent_path()) return {};
+    dir = dir.parent_path();
+    up += "../";
+  }
+}
+
+std::string ApplyProjectFile(const std::string& path, FmtSettings& settings) {
+  std::string text;
+  if (!ReadWhole(path, text)) return path + ": " + std::strerror(errno);
+  toml::table table;
+  try {
+    table = toml::parse(text, path);
+  } catch (const toml::parse_error& error) {
+    return Refusal(path, error.source(), {}, error.description());
+  }
+  for (const auto& [key, node] : table) {
+    const std::string_view name = key.str();
+    bool* flag = name == "uppercase"  ? &settings.caseOptions.OptUppercase
+                 : name == "first"    ? &settings.caseOptions.OptFirst
+                 : name == "reserved" ? &settings.caseOptions.OptReserved
+                                      : nullptr;
+    std::string refusal;
+    if (flag != nullptr) {
+      const auto* value = node.as_boolean();
+      if (value == nullptr) return Refusal(path, node.source(), name, kNotBoolean);
+      *flag = *flag || value->get();
+    } else if (name == "extensions") {
+      refusal = ReadStrings(path, name, node, settings.extensions);
+      for (std::string& extension : settings.extensions) {
+        if (!extension.starts_with('.')) extension = "." + extension;
+      }
+    } else if (name == "exclude") {
+      refusal = ReadStrings(path, name, node, settings.exclude);
+    } else {
+      refusal = Refusal(path, key.source(), name, kUnknownKey);
+    }
+    if (!refusal.empty()) return refusal;
+  }
+  settings.projectFile = path;
+  settings.projectDir = std::filesystem::absolute(path).lexically_normal().parent_path().string();
+  return {};
+}

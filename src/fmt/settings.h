@@ -1,0 +1,41 @@
+// The settings of one orvelt-fmt run: the command line and the project file make this one value,
+// which every later step reads and none changes. It owns nothing but data; command_line.h and
+// project_file.h fill it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/case_rules.h"
+
+/// What the run does with each file's conversion.
+enum class FmtMode {
+  Print,  ///< Write the conversion to standard output.
+  Check,  ///< Name each file whose conversion differs.
+  Diff,   ///< Show a unified diff of each file whose conversion differs.
+  Write,  ///< Rewrite each file whose conversion differs.
+};
+
+/// The extensions the walk takes when the project file names none, compared in any letter case.
+inline const std::vector<std::string> kDefaultExtensions = {".pas", ".pp",  ".inc",
+                                                            ".dpr", ".dpk", ".lpr"};
+
+struct FmtSettings {
+  // What the conversion does.
+  CaseOptions caseOptions;  ///< -U, -F and -R.
+
+  // What the run does and with how many threads.
+  FmtMode mode = FmtMode::Print;
+  unsigned jobs = 1;  ///< At least 1.
+
+  // Where the files come from.
+  std::vector<std::string> paths;  ///< Files and directories as named, then those of filesFrom.
+  std::string filesFrom;           ///< --files-from: a list of paths ("-": standard input).
+  bool nulSeparated = false;       ///< -0: that list is separated by NUL bytes.
+
+  // The walk of a directory, as the project file sets it.
+  std::vector<std::string> extensions = kDefaultExtensions;  ///< Each with its leading ".".
+  std::vector<std::string> exclude;  ///< Glob patterns relative to projectDir.
+  std::string projectFile;           ///< The project file read; empty when none.
+  std::string projectDir;            ///< Its directory, absolute; empty when none.
+};

@@ -1,0 +1,158 @@
+// This file implements the walk over opendir(3) and stat(2), and the reading of path lists.
+#include "fmt/walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kNotRegular = "not a regular file or directory";
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {
+  if (name.size() < end.size()) return false;
+  return std::ranges::equal(name.substr(name.size() - end.size()), end, [](char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir == ".") return name;
+  return dir.ends_with('/') ? dir + name : dir + "/" + name;
+}
+
+class Walker {
+ public:
+  explicit Walker(const FmtSettings& settings) : settings_(settings) {}
+
+  void Named(const std::string& path) {
+    if (path == kStandardInputName) {
+      items_.push_back({path, {}});
+      return;
+    }
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) {
+      items_.push_back({path, std::strerror(errno)});
+    } else if (S_ISDIR(status.st_mode)) {
+      Directory(path);
+    } else if (S_ISREG(status.st_mode)) {
+      File(path, status);
+    } else {
+      items_.push_back({path, std::string(kNotRegular)});
+    }
+  }
+
+  std::vector<WalkItem> Take() { return std::move(items_); }
+
+ private:
+  void File(const std::string& path, const struct stat& status) {
+    if (seen_.insert({status.st_dev, status.st_ino}).second) items_.push_back({path, {}});
+  }
+
+  void Directory(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+      items_.push_back({path, std::strerror(errno)});
+      return;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+      items_.push_back({path, std::strerror(error)});
+      return;
+    }
+    std::ranges::sort(names);
+    for (const std::string& name : names) {
+      const std::string child = Join(path, name);
+      struct stat status;
+      if (::lstat(child.c_str(), &status) != 0) {
+        items_.push_back({child, std::strerror(errno)});
+      } else if (S_ISDIR(status.st_mode)) {
+        if (!Excluded(child, name)) Directory(child);
+      } else if (S_ISREG(status.st_mode) && HasExtension(name) && !Excluded(child, name)) {
+        File(child, status);
+      }
+    }
+  }
+
+  bool HasExtension(std::string_view name) const {
+    return std::ranges::any_of(settings_.extensions, [&](const std::string& extension) {
+      return EndsWithIgnoringCase(name, extension);
+    });
+  }
+
+  // A pattern without "/" matches a name at any depth; one with "/" the path relative to the
+  // project file's directory.
+  bool Excluded(const std::string& path, const std::string& name) const {
+    if (settings_.exclude.empty()) return false;
+    const std::string relative = std::filesystem::absolute(path)
+                                     .lexically_normal()
+                                     .lexically_relative(settings_.projectDir)
+                                     .string();
+    return std::ranges::any_of(settings_.exclude, [&](const std::string& pattern) {
+      if (pattern.find('/') == std::string::npos) {
+        return ::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0;
+      }
+      return ::fnmatch(pattern.c_str(), relative.c_str(), FNM_PATHNAME | FNM_PERIOD) == 0;
+    });
+  }
+
+  const FmtSettings& settings_;
+  std::vector<WalkItem> items_;
+  std::set<std::pair<dev_t, ino_t>> seen_;
+};
+
+}  // namespace
+
+std::vector<WalkItem> WalkPaths(const FmtSettings& settings) {
+  Walker walker(settings);
+  for (const std::string& path : settings.paths)
+    walker.Named(path);
+  return walker.Take();
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat status;
+  return path != kStandardInputName && ::stat(path.c_str(), &status) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
+std::string ReadPathList(const std::string& listPath, bool nulSeparated,
+                         std::vector<std::string>& paths) {
+  const bool standardInput = listPath == kStandardInputName;
+  const int fd = standardInput ? STDIN_FILENO : ::open(listPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::string bytes;
+  char buffer[16384];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  const int error = got < 0 ? errno : 0;
+  if (!standardInput) ::close(fd);
+  if (error != 0) return std::strerror(error);
+  const char separator = nulSeparated ? '\0' : '\n';
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find(separator, start), bytes.size());
+    if (end > start) paths.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return {};
+}
