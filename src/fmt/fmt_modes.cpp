@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "fmt/checked_output.h"
+#include "fmt/file_pipeline.h"
 #include "fmt/input_conversion.h"
 #include "fmt/parallel_run.h"
 
@@ -33,7 +34,7 @@ int PrintConversions(std::span<const std::string> paths, const FmtSettings& sett
 int RunMode(std::span<const WalkItem> items, const FmtSettings& settings, DiffLook look) {
   const bool reportChanges = settings.mode == FmtMode::Check || settings.mode == FmtMode::Diff;
   int status = kUnchanged;
-  RunInOrder(
+  RunInOrder<FileWork>(
       items.size(), settings.jobs,
       [&](std::size_t index, FileWork& work) {
         const WalkItem& item = items[index];

@@ -100,7 +100,8 @@ class Walker {
   // project file's directory.
   bool Excluded(const std::string& path, const std::string& name) const {
     if (settings_.exclude.empty()) return false;
-    const std::string relative = std::filesystem::absolute(path)
+    std::error_code error;  // without a current directory nothing is relative to the project
+    const std::string relative = std::filesystem::absolute(path, error)
                                      .lexically_normal()
                                      .lexically_relative(settings_.projectDir)
                                      .string();
