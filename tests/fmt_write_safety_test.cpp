@@ -122,25 +122,35 @@ TEST(OrveltFmtWriteFaults, KeepTheOldBytesReportTheFileAndGoOn) {
 }
 
 TEST(OrveltFmtInterrupt, RemovesTheTemporaryFileAndEndsWith128PlusTheSignal) {
-  const std::string input = GeneratePascalText(4 << 20, 59);
+  // The signal comes when the first file's temporary file appears; the files after it keep the
+  // run going, so the signal always finds it at work.
+  const std::string big = GeneratePascalText(4 << 20, 59);
+  const std::string small = GeneratePascalText(256 << 10, 67);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TempDir dir;
-    dir.Write("big.pas", input);
+    dir.Write("a.pas", big);
+    std::string listing = "a.pas";
+    for (int i = 10; i < 40; ++i) {
+      const std::string name = std::string("b").append(std::to_string(i)).append(".pas");
+      dir.Write(name, small);
+      listing.append(" ").append(name);
+    }
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
-    const pid_t child = StartFmt(dir.path(), {"-w", "big.pas"});
-    // The first file created in the directory is the temporary one: signal the run then.
+    const pid_t child = StartFmt(dir.path(), {"-w", "-j1", "."});
     alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
     ASSERT_GT(::read(watch, event, sizeof event), 0);
-    EXPECT_TRUE(std::string(reinterpret_cast<inotify_event*>(event)->name).starts_with(".big.pas"));
+    EXPECT_TRUE(std::string(reinterpret_cast<inotify_event*>(event)->name).starts_with(".a.pas"));
     ::kill(child, signal);
     EXPECT_EQ(WaitFor(child), 128 + signal);
     ::close(watch);
-    EXPECT_EQ(dir.Listing(), "big.pas");
-    // Caught while writing it keeps the old bytes; caught at the rename, the new ones.
-    const std::string after = dir.Read("big.pas");
-    EXPECT_TRUE(after == input || after == ExpectedFmt(input));
+    EXPECT_EQ(dir.Listing(), listing);  // no temporary file
+    // Caught while writing it keeps the old bytes; caught after the rename, the new ones.
+    const std::string after = dir.Read("a.pas");
+    EXPECT_TRUE(after == big || after == ExpectedFmt(big));
+    const std::string last = dir.Read("b39.pas");
+    EXPECT_TRUE(last == small || last == ExpectedFmt(small));
   }
 }
 
