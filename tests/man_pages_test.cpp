@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run_binary.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -28,6 +29,15 @@ TEST(ManPages, FormatWithoutWarnings) {
       EXPECT_EQ(result.err, "") << page;
       EXPECT_NE(result.out.find("EXIT STATUS"), std::string::npos) << page;
     }
+  }
+}
+
+// The version lives in the build; a page that names another one has fallen behind it.
+TEST(ManPages, NameTheVersionOfTheBuild) {
+  for (const std::string page : {"orvelt.1", "orvelt-fmt.1"}) {
+    const std::string text = ReadFile(std::string(ORVELT_SOURCE_DIR) + "/man/" + page);
+    const std::string heading = text.substr(0, text.find('\n'));
+    EXPECT_NE(heading.find("\"ORVELT " ORVELT_VERSION "\""), std::string::npos) << heading;
   }
 }
 
