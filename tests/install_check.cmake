@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and runs what arrived there: both programs must be
-# in the prefix's bin directory and run from it, and both manual pages in its man1 directory.
+# in the prefix's bin directory and run from it, and both manual pages, compressed, in its
+# man1 directory.
 # Called by ctest with BUILD_DIR, PREFIX, BINDIR and MANDIR.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -8,7 +9,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-foreach(page orvelt.1 orvelt-fmt.1)
+foreach(page orvelt.1.gz orvelt-fmt.1.gz)
   if(NOT EXISTS "${PREFIX}/${MANDIR}/man1/${page}")
     message(FATAL_ERROR "${page} is not installed under ${MANDIR}/man1")
   endif()
