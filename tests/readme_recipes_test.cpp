@@ -1,8 +1,13 @@
-// The README's recipes, run as its reader runs them: the demo and the diff it shows.
+// Where users meet ORVELT, run as they run it: the README's demo and the diff it shows, the
+// pre-commit hook in a scratch repository, orvelt-fmt as vim's filter and as a CI gate.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "run_binary.h"
 #include "temp_dir.h"
@@ -49,6 +54,126 @@ TEST(Readme, DemoShowsTheDiffOfTheSampleThatOrveltMakes) {
   const std::string excerpt = BlockAfter("Among the lines of that diff:");
   EXPECT_NE(excerpt, "");
   EXPECT_NE(WithoutCarriageReturns(shown.out).find(excerpt), std::string::npos) << shown.out;
+}
+
+// A scratch git repository of Pascal sources, with everything its tools run with kept inside:
+// the home directory, pre-commit's cache and git's configuration. The built orvelt-fmt comes
+// first on PATH, and a proxy that refuses every connection stands in for the network.
+class Project {
+ public:
+  Project() {
+    ::mkdir((dir_ / "home").c_str(), 0755);
+    ::mkdir((dir_ / "repo").c_str(), 0755);
+    env_ = {"PATH=" + std::filesystem::path(kOrveltFmt).parent_path().string() +
+                ":/usr/local/bin:/usr/bin:/bin",
+            "HOME=" + dir_ / "home",
+            "PRE_COMMIT_HOME=" + dir_ / "home/pre-commit",
+            "GIT_CONFIG_NOSYSTEM=1",
+            "GIT_AUTHOR_NAME=Tester",
+            "GIT_AUTHOR_EMAIL=tester@orvelt.invalid",
+            "GIT_COMMITTER_NAME=Tester",
+            "GIT_COMMITTER_EMAIL=tester@orvelt.invalid",
+            "http_proxy=http://127.0.0.1:9",
+            "https_proxy=http://127.0.0.1:9",
+            "LC_ALL=C.UTF-8"};
+  }
+
+  const TempDir& dir() const { return dir_; }
+  std::string Repo() const { return dir_ / "repo"; }
+
+  /// Runs `program` (found on PATH) in `where`, a directory of the scratch directory.
+  BinaryResult Run(const std::string& program, std::vector<std::string> args,
+                   const std::string& where = "repo") const {
+    return RunBinary({.args = std::move(args),
+                      .binary = FindProgram(program),
+                      .dir = dir_ / where,
+                      .env = env_,
+                      .timeLimit = 60});
+  }
+
+  /// Runs git in `where` and expects it to succeed; returns its standard output.
+  std::string Git(std::vector<std::string> args, const std::string& where = "repo") const {
+    const BinaryResult result = Run("git", std::move(args), where);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    return result.out;
+  }
+
+ private:
+  TempDir dir_;
+  std::vector<std::string> env_;
+};
+
+const std::string kBadlyCased = "PROGRAM Hello;\nBEGIN WRITELN('BEGIN') END.\n";
+const std::string kConverted = "program Hello;\nbegin Writeln('BEGIN') end.\n";
+
+// The repository's hook definition, committed into a scratch repository of its own: the project
+// takes the hook from there, by a local path, as it would from ORVELT's repository.
+std::string HookRepository(const Project& project) {
+  ::mkdir((project.dir() / "hooks").c_str(), 0755);
+  project.dir().Write("hooks/.pre-commit-hooks.yaml",
+                      ReadFile(std::string(ORVELT_SOURCE_DIR) + "/.pre-commit-hooks.yaml"));
+  project.Git({"init", "-q"}, "hooks");
+  project.Git({"add", "."}, "hooks");
+  project.Git({"commit", "-q", "-m", "hooks"}, "hooks");
+  return project.dir() / "hooks";
+}
+
+bool HasPreCommitAndGit() {
+  return !FindProgram("pre-commit").empty() && !FindProgram("git").empty();
+}
+
+TEST(PreCommitHook, TryRepoFailsOnABadlyCasedFileAndShowsTheFix) {
+  if (!HasPreCommitAndGit()) GTEST_SKIP() << "pre-commit or git is not installed";
+  const Project project;
+  const std::string hooks = HookRepository(project);
+  project.Git({"init", "-q"});
+  project.dir().Write("repo/Hello.PAS", kBadlyCased);
+  project.dir().Write("repo/notes.txt", "BEGIN\n");
+  project.Git({"add", "."});
+
+  const BinaryResult tried = project.Run(
+      "pre-commit", {"try-repo", hooks, "orvelt-fmt", "--all-files", "--show-diff-on-failure"});
+  EXPECT_EQ(tried.status, 1) << tried.out << tried.err;
+  EXPECT_NE(tried.out.find("files were modified by this hook"), std::string::npos) << tried.out;
+  for (const std::string line :
+       {"\n-BEGIN WRITELN('BEGIN') END.\n", "\n+begin Writeln('BEGIN') end.\n"})
+    EXPECT_NE(tried.out.find(line), std::string::npos) << tried.out;
+  EXPECT_EQ(project.dir().Read("repo/Hello.PAS"), kConverted);
+  EXPECT_EQ(project.dir().Read("repo/notes.txt"), "BEGIN\n");
+}
+
+// The README's three lines, with the hook repository's path and commit filled in, installed as
+// the project's hook: the commit of a badly cased file fails, leaves it converted, and the
+// commit of the converted file goes through.
+TEST(PreCommitHook, TheReadmeConfigurationStopsACommitUntilTheFileIsConverted) {
+  if (!HasPreCommitAndGit()) GTEST_SKIP() << "pre-commit or git is not installed";
+  const Project project;
+  const std::string hooks = HookRepository(project);
+  std::string config = BlockAfter("lines under `repos:` in its `.pre-commit-config.yaml`:");
+  const std::string rev = project.Git({"rev-parse", "HEAD"}, "hooks");
+  for (const auto& [key, value] :
+       {std::pair{std::string("repo: "), hooks + "\n"}, std::pair{std::string("rev: "), rev}}) {
+    const std::size_t at = config.find(key);
+    ASSERT_NE(at, std::string::npos) << config;
+    config.replace(at + key.size(), config.find('\n', at) + 1 - at - key.size(), value);
+  }
+  project.Git({"init", "-q"});
+  project.dir().Write("repo/.pre-commit-config.yaml", config);
+  project.dir().Write("repo/Hello.pas", kBadlyCased);
+  project.Git({"add", "."});
+  const BinaryResult installed = project.Run("pre-commit", {"install"});
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+
+  const BinaryResult refused = project.Run("git", {"commit", "-q", "-m", "hello"});
+  EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+  // git gives its hooks standard error for their standard output.
+  EXPECT_NE(refused.err.find("files were modified by this hook"), std::string::npos) << refused.err;
+  EXPECT_EQ(project.dir().Read("repo/Hello.pas"), kConverted);
+  EXPECT_NE(project.Git({"diff"}).find("+begin Writeln('BEGIN') end."), std::string::npos);
+
+  project.Git({"add", "Hello.pas"});
+  project.Git({"commit", "-q", "-m", "hello"});
+  EXPECT_EQ(project.Git({"show", "HEAD:Hello.pas"}), kConverted);
 }
 
 }  // namespace
