@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "pascal_text.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
@@ -174,6 +175,69 @@ TEST(PreCommitHook, TheReadmeConfigurationStopsACommitUntilTheFileIsConverted) {
   project.Git({"add", "Hello.pas"});
   project.Git({"commit", "-q", "-m", "hello"});
   EXPECT_EQ(project.Git({"show", "HEAD:Hello.pas"}), kConverted);
+}
+
+// The README's editor recipe, `:%!orvelt-fmt`, in vim driven in Ex mode: the buffer it writes
+// back is what orvelt-fmt makes of the file, line ends included.
+TEST(EditorFilter, VimFiltersTheWholeBufferThroughOrveltFmt) {
+  const std::string vim = FindProgram("vim");
+  if (vim.empty()) GTEST_SKIP() << "vim is not installed";
+  const struct {
+    std::string command;
+    std::string text;
+    CaseOptions options;
+  } cases[] = {
+      {"%!orvelt-fmt", "PROGRAM x;\nBEGIN writeln('BEGIN') END.\n", {}},
+      {"%!orvelt-fmt", "uses CRT, dos;\r\nbegin CLRSCR end.\r\n", {}},
+      {"%!orvelt-fmt -U", "program x; begin GotoXY(1, 1) end.\n", {.OptUppercase = true}},
+      {"%!orvelt-fmt", GeneratePascalText(64 * 1024, 11) + "\r\n", {}},
+  };
+  const std::string path = "PATH=" + std::filesystem::path(kOrveltFmt).parent_path().string() +
+                           ":/usr/local/bin:/usr/bin:/bin";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " on " + c.text.substr(0, 40));
+    const TempDir dir;
+    dir.Write("edited.pas", c.text);
+    const BinaryResult edited =
+        RunBinary({.args = {"-N", "-u", "NONE", "-i", "NONE", "-es", "edited.pas"},
+                   .binary = vim,
+                   .dir = dir.path(),
+                   .input = c.command + "\nwq\n",
+                   .env = {path, "HOME=" + dir.path(), "SHELL=/bin/sh"},
+                   .timeLimit = 60});
+    EXPECT_EQ(edited.status, 0) << edited.out << edited.err;
+    const std::string converted = dir.Read("edited.pas");
+    EXPECT_NE(converted, c.text);
+    EXPECT_EQ(converted, ExpectedFile(c.text, c.options));
+  }
+}
+
+// The CI recipe, `orvelt-fmt --check .` at the project's root: it fails the job and names the
+// file to convert, passes over hidden directories and other files, and passes once the tree is
+// converted with -w.
+TEST(CiGate, CheckOfTheProjectRootFailsUntilTheTreeIsConverted) {
+  const TempDir dir;
+  for (const char* sub : {"src", "src/sub", ".git"})
+    ::mkdir((dir / sub).c_str(), 0755);
+  dir.Write("src/sub/Bad.PAS", kBadlyCased);
+  dir.Write("src/good.pas", kConverted);
+  dir.Write(".git/hidden.pas", kBadlyCased);
+  dir.Write("notes.txt", kBadlyCased);
+  const auto run = [&](std::vector<std::string> args) {
+    return RunBinary({.args = std::move(args), .binary = kOrveltFmt, .dir = dir.path()});
+  };
+
+  const BinaryResult failing = run({"--check", "."});
+  EXPECT_EQ(failing.status, 1);
+  EXPECT_EQ(failing.out, "src/sub/Bad.PAS\n");
+  EXPECT_EQ(failing.err, "");
+  EXPECT_EQ(run({"-w", "."}).status, 0);
+  const BinaryResult passing = run({"--check", "."});
+  EXPECT_EQ(passing.status, 0);
+  EXPECT_EQ(passing.out, "");
+  EXPECT_EQ(dir.Read("src/sub/Bad.PAS"), kConverted);
+  EXPECT_EQ(dir.Read(".git/hidden.pas"), kBadlyCased);
+  EXPECT_EQ(dir.Read("notes.txt"), kBadlyCased);
 }
 
 }  // namespace
