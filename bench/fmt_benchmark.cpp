@@ -1,0 +1,173 @@
+// The code-base benchmark: times orvelt-fmt --check over a generated tree of 4,000 Pascal files
+// in 40 directories, on one worker and on two, against find and cat reading the same files, and
+// measures its peak memory there and on a tree of a few large files. Runs alternate and each
+// figure is a median; the targets are printed beside the ratios, never checked. The trees are
+// built deterministically in a scratch directory on the disk of $TMPDIR (or /tmp).
+//
+//   orvelt_fmt_benchmark ORVELT_FMT_BINARY [RUNS]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pascal_text.h"
+
+namespace {
+
+constexpr std::size_t kKiB = 1 << 10;
+constexpr std::size_t kMiB = 1 << 20;
+
+struct Measurement {
+  double seconds = 0;
+  long peakKiB = 0;
+  int status = -1;
+};
+
+[[noreturn]] void Die(const std::string& message) {
+  std::fprintf(stderr, "orvelt_fmt_benchmark: %s\n", message.c_str());
+  std::exit(2);
+}
+
+// The text of the tree's files. The one call to switch for another mix of the generator.
+std::string SourceText(std::size_t size, std::uint64_t seed) {
+  return GeneratePascalText(size, seed);
+}
+
+// Writes `size` bytes of source text to `path`, a MiB at a time.
+void WriteSource(const std::string& path, std::size_t size, std::uint64_t seed) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) Die("cannot create " + path);
+  for (std::size_t done = 0; done < size; done += kMiB) {
+    const std::string text = SourceText(std::min(kMiB, size - done), seed + done / kMiB);
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) Die("cannot write " + path);
+  }
+  if (std::fclose(file) != 0) Die("cannot write " + path);
+}
+
+// The size of file `index` of the tree: most files of a few KiB, some of tens of KiB, as in an
+// archive of programs and units; about 8 KiB on average.
+std::size_t TreeFileSize(unsigned index) {
+  const std::uint64_t mixed = (index + 1) * 0x9E3779B97F4A7C15ull;
+  const std::size_t base = 512 + (mixed >> 40) % (12 * kKiB);
+  return index % 25 == 0 ? base + 48 * kKiB : base;
+}
+
+// Builds `directories` directories of `files` files each under `root`, of `size(index)` bytes;
+// returns the bytes of all of them.
+template <typename Size>
+std::size_t BuildTree(const std::string& root, unsigned directories, unsigned files, Size size) {
+  std::filesystem::create_directories(root);
+  std::size_t total = 0;
+  for (unsigned d = 0; d < directories; ++d) {
+    const std::string dir = root + "/unit" + std::to_string(d);
+    std::filesystem::create_directory(dir);
+    for (unsigned f = 0; f < files; ++f) {
+      const unsigned index = d * files + f;
+      WriteSource(dir + "/prog" + std::to_string(index) + ".pas", size(index), 7000 + index);
+      total += size(index);
+    }
+  }
+  return total;
+}
+
+// Runs `args` with standard output on /dev/null; returns the wall time, the peak resident memory
+// and the exit status.
+Measurement Run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child < 0) Die("cannot fork");
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return {elapsed.count(), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128};
+}
+
+// orvelt-fmt --check on `jobs` workers; status 1 (files would change) is the expected outcome.
+std::vector<std::string> Check(const std::string& fmt, int jobs, const std::string& tree) {
+  return {fmt, "--check", "-j", std::to_string(jobs), tree};
+}
+
+Measurement RunCheck(const std::vector<std::string>& args) {
+  const Measurement measured = Run(args);
+  if (measured.status > 1)
+    Die(args[0] + " --check failed with status " + std::to_string(measured.status));
+  return measured;
+}
+
+double Median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) Die("usage: orvelt_fmt_benchmark ORVELT_FMT_BINARY [RUNS]");
+  const std::string fmt = std::filesystem::absolute(argv[1]).string();
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/orvelt-fmt-bench-XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) Die("cannot make a scratch directory");
+
+  const std::string tree = dir + "/tree";
+  const std::size_t treeBytes = BuildTree(tree, 40, 100, TreeFileSize);
+  const std::vector<std::string> cat = {
+      "/bin/sh", "-c", "find \"$0\" -name '*.pas' -print0 | xargs -0 cat >/dev/null", tree};
+  // One run of each first, so that every timed run finds the tree in the page cache.
+  RunCheck(Check(fmt, 2, tree));
+  Run(cat);
+  std::vector<double> one, two, reads;
+  long peakOne = 0, peakTwo = 0;
+  for (int run = 0; run < runs; ++run) {
+    const Measurement j1 = RunCheck(Check(fmt, 1, tree));
+    const Measurement j2 = RunCheck(Check(fmt, 2, tree));
+    one.push_back(j1.seconds);
+    two.push_back(j2.seconds);
+    peakOne = std::max(peakOne, j1.peakKiB);
+    peakTwo = std::max(peakTwo, j2.peakKiB);
+    reads.push_back(Run(cat).seconds);
+  }
+  const double j1 = Median(one), j2 = Median(two), read = Median(reads);
+  std::printf(
+      "[1] 4,000 files in 40 directories, %.1f MiB: orvelt-fmt --check -j1 %.3f s, -j2 %.3f s,"
+      " find | xargs cat %.3f s (medians of %d, alternating; orvelt-fmt --check -j N TREE;"
+      " find TREE -name '*.pas' -print0 | xargs -0 cat >/dev/null)\n",
+      static_cast<double>(treeBytes) / kMiB, j1, j2, read, runs);
+  std::printf("[1] -j2 against -j1: ratio %.2f (target at most 0.60)\n", j2 / j1);
+  std::printf("[1] -j1 against find | xargs cat: ratio %.2f (target at most 2.00)\n", j1 / read);
+  std::printf("[2] peak resident memory, 4,000 files: -j1 %ld KiB, -j2 %ld KiB\n", peakOne,
+              peakTwo);
+  std::fflush(stdout);
+  std::filesystem::remove_all(tree);
+
+  // A few large files: the memory of a run must not grow with them.
+  const std::string large = dir + "/large";
+  BuildTree(large, 2, 2, [](unsigned) { return 64 * kMiB; });
+  for (const int jobs : {1, 2}) {
+    const Measurement measured = RunCheck(Check(fmt, jobs, large));
+    std::printf("[2] peak resident memory, 4 files of 64 MiB: -j%d %ld KiB (%.3f s)\n", jobs,
+                measured.peakKiB, measured.seconds);
+    std::fflush(stdout);
+  }
+  std::filesystem::remove_all(dir);
+}
