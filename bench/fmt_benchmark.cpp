@@ -28,6 +28,7 @@ constexpr std::size_t kMiB = 1 << 20;
 
 struct Measurement {
   double seconds = 0;
+  double cpuSeconds = 0;  ///< User and system time of the process and its children.
   long peakKiB = 0;
   int status = -1;
 };
@@ -79,8 +80,8 @@ std::size_t BuildTree(const std::string& root, unsigned directories, unsigned fi
   return total;
 }
 
-// Runs `args` with standard output on /dev/null; returns the wall time, the peak resident memory
-// and the exit status.
+// Runs `args` with standard output on /dev/null; returns the wall and processor times, the peak
+// resident memory and the exit status.
 Measurement Run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& arg : args)
@@ -99,7 +100,9 @@ Measurement Run(const std::vector<std::string>& args) {
   rusage usage{};
   ::wait4(child, &status, 0, &usage);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return {elapsed.count(), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128};
+  const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return {elapsed.count(), cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss,
+          WIFEXITED(status) ? WEXITSTATUS(status) : 128};
 }
 
 // orvelt-fmt --check on `jobs` workers; status 1 (files would change) is the expected outcome.
@@ -112,6 +115,17 @@ Measurement RunCheck(const std::vector<std::string>& args) {
   if (measured.status > 1)
     Die(args[0] + " --check failed with status " + std::to_string(measured.status));
   return measured;
+}
+
+// The first figure of /proc/loadavg: the two-worker ratio means little on a busy machine.
+std::string LoadAverage() {
+  FILE* file = std::fopen("/proc/loadavg", "r");
+  char load[32] = "?";
+  if (file != nullptr) {
+    if (std::fscanf(file, "%31s", load) != 1) load[0] = '?', load[1] = 0;
+    std::fclose(file);
+  }
+  return load;
 }
 
 double Median(std::vector<double> values) {
@@ -136,13 +150,15 @@ int main(int argc, char** argv) {
   // One run of each first, so that every timed run finds the tree in the page cache.
   RunCheck(Check(fmt, 2, tree));
   Run(cat);
-  std::vector<double> one, two, reads;
+  std::vector<double> one, two, reads, cpuOne, cpuTwo;
   long peakOne = 0, peakTwo = 0;
   for (int run = 0; run < runs; ++run) {
     const Measurement j1 = RunCheck(Check(fmt, 1, tree));
     const Measurement j2 = RunCheck(Check(fmt, 2, tree));
     one.push_back(j1.seconds);
     two.push_back(j2.seconds);
+    cpuOne.push_back(j1.cpuSeconds);
+    cpuTwo.push_back(j2.cpuSeconds);
     peakOne = std::max(peakOne, j1.peakKiB);
     peakTwo = std::max(peakTwo, j2.peakKiB);
     reads.push_back(Run(cat).seconds);
@@ -153,7 +169,10 @@ int main(int argc, char** argv) {
       " find | xargs cat %.3f s (medians of %d, alternating; orvelt-fmt --check -j N TREE;"
       " find TREE -name '*.pas' -print0 | xargs -0 cat >/dev/null)\n",
       static_cast<double>(treeBytes) / kMiB, j1, j2, read, runs);
-  std::printf("[1] -j2 against -j1: ratio %.2f (target at most 0.60)\n", j2 / j1);
+  std::printf(
+      "[1] -j2 against -j1: ratio %.2f (target at most 0.60); processor time -j1 %.3f s,"
+      " -j2 %.3f s; load average at the end %s\n",
+      j2 / j1, Median(cpuOne), Median(cpuTwo), LoadAverage().c_str());
   std::printf("[1] -j1 against find | xargs cat: ratio %.2f (target at most 2.00)\n", j1 / read);
   std::printf("[2] peak resident memory, 4,000 files: -j1 %ld KiB, -j2 %ld KiB\n", peakOne,
               peakTwo);
