@@ -1,17 +1,22 @@
-// Work over the files of a run on several threads, handed on in their order. Each worker takes
-// the next index from one counter and works on one file at a time with a Work value of its own;
-// the calling thread alone takes the outcomes, in index order. Workers stay at most a window of
-// files ahead of the one taken, so outcomes waiting to be taken never pile up: memory grows with
-// the number of jobs, not with the number of files. A pass of the run is one call: the modes use
-// it with FileWork and FileOutcome, and a pass that gathers something else from every file first
-// can use it with types of its own.
+// Work over the files of a run on several threads, handed on in their order. The calling thread
+// and jobs - 1 helpers take the next few indexes at a time from one counter and work on one file
+// at a time with a Work value of their own; the calling thread alone takes the outcomes, in index
+// order, between files of its own. Nobody runs more than a window of files ahead of the one
+// taken, so outcomes waiting to be taken never pile up: memory grows with the number of jobs, not
+// with the number of files. A pass of the run is one call: the modes use it with FileWork and
+// FileOutcome, and a pass that gathers something else from every file first can use it with types
+// of its own.
+//
+// A file can take a few microseconds, so the hand-over takes no lock: each slot of the window has
+// a flag that its producer sets and the taker clears, and the taker publishes how many it has
+// taken. A thread sleeps only when what it waits for is not there yet (the taker when it has no
+// file of its own left to work on, a helper when the window is full), and a wake-up costs a system
+// call only when a thread sleeps (atomic wait and notify).
 #pragma once
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -20,59 +25,83 @@
 /// How many files a worker may run ahead of the one taken, per job.
 inline constexpr std::size_t kWindowPerJob = 4;
 
-/// Runs `produce(index, work)` for the indexes 0 to count - 1 on `jobs` threads (on the calling
-/// thread alone for one job), each thread with its own default-made `Work`, and hands each
-/// outcome to `take(index, outcome)` on the calling thread in index order.
+/// How many consecutive indexes a thread takes from the counter at once.
+inline constexpr std::size_t kIndexBatch = 2;
+static_assert(kIndexBatch <= kWindowPerJob);
+
+/// Runs `produce(index, work)` for the indexes 0 to count - 1 on `jobs` threads, the calling
+/// thread among them, each with its own default-made `Work`, and hands each outcome to
+/// `take(index, outcome)` on the calling thread in index order.
 template <typename Work, typename Produce, typename Take>
 void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const Take& take) {
   using Outcome = std::invoke_result_t<const Produce&, std::size_t, Work&>;
+  Work own;
   if (jobs <= 1 || count <= 1) {
-    Work work;
     for (std::size_t index = 0; index < count; ++index) {
-      Outcome outcome = produce(index, work);
+      Outcome outcome = produce(index, own);
       take(index, outcome);
     }
     return;
   }
+  struct Slot {
+    std::optional<Outcome> outcome;
+    std::atomic<bool> filled{false};  // set by the producer of the file, cleared by the taker
+  };
   const std::size_t window = kWindowPerJob * jobs;
-  std::vector<std::optional<Outcome>> slots(window);  // file i waits in slot i % window
-  std::mutex mutex;
-  std::condition_variable filled, freed;
-  std::size_t taken = 0;  // guarded by mutex
+  std::vector<Slot> slots(window);  // file i waits in slot i % window
+  std::atomic<std::size_t> taken{0};
   std::atomic<std::size_t> next{0};
+  const auto fill = [&](std::size_t index, Work& work) {
+    Slot& slot = slots[index % window];
+    slot.outcome.emplace(produce(index, work));
+    slot.filled.store(true, std::memory_order_release);
+    slot.filled.notify_one();
+  };
 
-  const auto work = [&] {
-    Work own;
-    for (std::size_t index; (index = next++) < count;) {
-      {
-        std::unique_lock lock(mutex);
-        freed.wait(lock, [&] { return index < taken + window; });
+  // Batches are handed out in increasing order and each thread works through its own in
+  // increasing order, so the lowest file not yet taken always has a thread that may go on.
+  const auto help = [&] {
+    Work helper;
+    for (std::size_t first; (first = next.fetch_add(kIndexBatch)) < count;) {
+      for (std::size_t index = first; index < std::min(first + kIndexBatch, count); ++index) {
+        for (std::size_t seen; index >= (seen = taken.load(std::memory_order_acquire)) + window;)
+          taken.wait(seen, std::memory_order_acquire);
+        fill(index, helper);
       }
-      Outcome outcome = produce(index, own);
-      {
-        const std::lock_guard lock(mutex);
-        slots[index % window].emplace(std::move(outcome));
-      }
-      filled.notify_one();
     }
   };
-  std::vector<std::thread> workers;
-  for (std::size_t i = 0; i < std::min<std::size_t>(jobs, count); ++i)
-    workers.emplace_back(work);
-  for (std::size_t index = 0; index < count; ++index) {
-    std::optional<Outcome> outcome;
-    {
-      std::unique_lock lock(mutex);
-      std::optional<Outcome>& slot = slots[index % window];
-      filled.wait(lock, [&] { return slot.has_value(); });
-      outcome.swap(slot);
-      taken = index + 1;
+  std::vector<std::thread> helpers;
+  for (std::size_t i = 1; i < std::min<std::size_t>(jobs, count); ++i)
+    helpers.emplace_back(help);
+
+  for (std::size_t index = 0; index < count;) {
+    Slot& slot = slots[index % window];
+    if (slot.filled.load(std::memory_order_acquire)) {
+      Outcome outcome = std::move(*slot.outcome);
+      slot.outcome.reset();
+      slot.filled.store(false, std::memory_order_relaxed);
+      taken.store(index + 1, std::memory_order_release);
+      taken.notify_all();
+      take(index, outcome);
+      ++index;
+      continue;
     }
-    freed.notify_all();
-    take(index, *outcome);
+    // The taker must never wait for room, so it takes only a batch that fits in the window.
+    const auto fits = [&](std::size_t first) {
+      return first < count && std::min(first + kIndexBatch, count) <= index + window;
+    };
+    std::size_t first = next.load();
+    while (fits(first) && !next.compare_exchange_weak(first, first + kIndexBatch)) {
+    }
+    if (fits(first)) {
+      for (std::size_t mine = first; mine < std::min(first + kIndexBatch, count); ++mine)
+        fill(mine, own);
+    } else {
+      slot.filled.wait(false, std::memory_order_acquire);
+    }
   }
-  for (std::thread& worker : workers)
-    worker.join();
+  for (std::thread& helper : helpers)
+    helper.join();
 }
 
 /// The number of processors this process may run on; at least 1.
