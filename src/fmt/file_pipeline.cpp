@@ -1,4 +1,5 @@
-// This file implements the per-file pipeline over read(2), the engine and the safe rewrite.
+// This file implements the per-file pipeline over open(2), the streaming conversion and the safe
+// rewrite.
 #include "fmt/file_pipeline.h"
 
 #include <fcntl.h>
@@ -8,84 +9,119 @@
 #include <cerrno>
 #include <cstring>
 
-#include "convert/word_tables.h"
 #include "fmt/input_conversion.h"
 #include "fmt/safe_write.h"
 
 namespace {
 
-// Reads the whole of `fd` into `bytes`; returns 0 or the errno of the failure.
-int ReadAll(int fd, std::string& bytes) {
-  bytes.clear();
-  char buffer[kBlockSize];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return 0;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+// An input open for reading; closes it unless it is standard input.
+class OpenInput {
+ public:
+  explicit OpenInput(const std::string& path) {
+    if (path == kStandardInputName) {
+      fd_ = STDIN_FILENO;
+    } else {
+      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd_ < 0) error_ = errno;
+    }
   }
+  ~OpenInput() {
+    if (fd_ > STDIN_FILENO) ::close(fd_);
+  }
+  OpenInput(const OpenInput&) = delete;
+  OpenInput& operator=(const OpenInput&) = delete;
+
+  int fd() const { return fd_; }
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+std::string Reason(int error) {
+  return error != 0 ? std::strerror(error) : std::string();
 }
 
-// Reads the file `path` into `bytes` with its status; returns the reason of a failure.
-std::string ReadFile(const std::string& path, std::string& bytes, struct stat& status) {
-  const bool standardInput = path == kStandardInputName;
-  const int fd =
-      standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::strerror(errno);
-  int error = ::fstat(fd, &status) != 0 ? errno : 0;
-  if (error == 0 && !standardInput && S_ISDIR(status.st_mode)) error = EISDIR;
-  if (error == 0) error = ReadAll(fd, bytes);
-  if (!standardInput) ::close(fd);
-  return error != 0 ? std::strerror(error) : std::string();
+// Whether the conversion of `fd` differs from it, comparing the pieces as they come and stopping
+// at the first difference; sets `error` to the errno of a failed read.
+bool ConversionDiffers(int fd, const FmtSettings& settings, FileWork& work, int& error) {
+  bool differs = false;
+  error = ConvertDescriptor(fd, settings.caseOptions, *work.conversion,
+                            [&](std::string_view original, std::string_view converted) {
+                              differs = original != converted;
+                              return !differs;
+                            });
+  return error == 0 && differs;
+}
+
+// Writes the conversion of `fd` as its output.
+int ConvertInto(std::string& output, int fd, const FmtSettings& settings, FileWork& work) {
+  return ConvertDescriptor(fd, settings.caseOptions, *work.conversion,
+                           [&](std::string_view, std::string_view converted) {
+                             output += converted;
+                             return true;
+                           });
+}
+
+// Rewrites the regular file open as `fd` at `path` when its conversion differs from it.
+FileOutcome Rewrite(const std::string& path, int fd, const FmtSettings& settings, FileWork& work) {
+  FileOutcome outcome;
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return {.output = {}, .error = Reason(errno)};
+  int error = S_ISDIR(status.st_mode) ? EISDIR : 0;
+  outcome.changed = error == 0 && ConversionDiffers(fd, settings, work, error);
+  if (error != 0 || !outcome.changed) {
+    outcome.error = Reason(error);
+    return outcome;
+  }
+  // Only a file that differs is read a second time, converted straight into the new file.
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    outcome.error = Reason(errno);
+    return outcome;
+  }
+  outcome.error =
+      ReplaceFileSafely(path, status, [&](const std::function<bool(std::string_view)>& write) {
+        return Reason(ConvertDescriptor(
+            fd, settings.caseOptions, *work.conversion,
+            [&](std::string_view, std::string_view converted) { return write(converted); }));
+      });
+  return outcome;
 }
 
 }  // namespace
 
-void ConvertSource(std::string_view original, const FmtSettings& settings, Conversion& conversion,
-                   std::string& converted) {
-  const std::size_t end = std::min(original.find(kEndOfText), original.size());
-  std::string_view unread = original.substr(0, end);
-  converted.clear();
-  converted.reserve(original.size());
-  ConvertStream(conversion,
-                {.read =
-                     [&](char* buffer, std::size_t capacity) {
-                       const std::size_t size = std::min(capacity, unread.size());
-                       std::memcpy(buffer, unread.data(), size);
-                       unread.remove_prefix(size);
-                       return size;
-                     },
-                 .write = [&](std::string_view bytes) { converted += bytes; }},
-                settings.caseOptions, /*echo=*/false);
-  converted += original.substr(end);
-}
-
 FileOutcome ProcessFile(const std::string& path, const FmtSettings& settings, DiffLook look,
                         FileWork& work) {
+  const OpenInput input(path);
+  if (input.error() != 0) return {.output = {}, .error = Reason(input.error())};
+  const bool standardInput = path == kStandardInputName;
   FileOutcome outcome;
-  struct stat status;
-  outcome.error = ReadFile(path, work.original, status);
-  if (!outcome.error.empty()) return outcome;
-  ConvertSource(work.original, settings, *work.conversion, work.converted);
-  outcome.changed = work.converted != work.original;
+  int error = 0;
   switch (settings.mode) {
     case FmtMode::Print:
-      outcome.output = work.converted;
+      error = ConvertInto(outcome.output, input.fd(), settings, work);
       break;
     case FmtMode::Check:
+      outcome.changed = ConversionDiffers(input.fd(), settings, work, error);
       if (outcome.changed) outcome.output = path + "\n";
       break;
-    case FmtMode::Diff:
-      outcome.output = UnifiedDiff(path, work.original, work.converted, look);
+    case FmtMode::Diff: {
+      UnifiedDiff diff(path, look);
+      error = ConvertDescriptor(input.fd(), settings.caseOptions, *work.conversion,
+                                [&](std::string_view original, std::string_view converted) {
+                                  diff.Add(original, converted);
+                                  return true;
+                                });
+      if (error == 0) outcome.output = diff.Finish();
+      outcome.changed = !outcome.output.empty();
       break;
+    }
     case FmtMode::Write:
-      if (path == kStandardInputName) {
-        outcome.output = work.converted;
-      } else if (outcome.changed) {
-        outcome.error = ReplaceFileSafely(path, status, work.converted);
-      }
+      if (!standardInput) return Rewrite(path, input.fd(), settings, work);
+      error = ConvertInto(outcome.output, input.fd(), settings, work);
       break;
   }
+  if (error != 0) return {.output = {}, .error = Reason(error)};
   return outcome;
 }

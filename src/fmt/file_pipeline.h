@@ -1,12 +1,14 @@
-// The conversion of one file for orvelt-fmt, from its path to what the run reports: read it
-// whole, convert it, and do what the mode says (keep the conversion, name the file, diff it or
-// rewrite it). A worker runs it on one file at a time with buffers of its own and prints nothing;
-// what there is to print comes back in the outcome.
+// The conversion of one file for orvelt-fmt, from its path to what the run reports: stream it
+// through the engine and do what the mode says (name the file if its conversion differs, diff it
+// or rewrite it). Memory stays constant per file, beyond the diff that --diff prints: --check and
+// --write compare the pieces as they come and stop at the first difference, and --write converts
+// a file that differs a second time, straight into its temporary file. A worker runs it on one
+// file at a time with a conversion of its own and prints nothing; what there is to print comes
+// back in the outcome.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "convert/scanner.h"
 
@@ -16,23 +18,16 @@
 /// What one worker keeps from one file to the next.
 struct FileWork {
   std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();  ///< The engine's.
-  std::string original;   ///< The bytes of the file in hand.
-  std::string converted;  ///< Its conversion.
 };
 
 /// What came of one file, for the one place that prints.
 struct FileOutcome {
-  std::string output;    ///< For standard output: the conversion, a name line or a diff.
+  std::string output;    ///< For standard output: a name line, a diff or a conversion.
   std::string error;     ///< Why the file could not be done; empty when it was.
   bool changed = false;  ///< Whether its conversion differs from it.
 };
 
-/// Converts `original` into `converted`: the text before its first Ctrl-Z as the engine converts
-/// it, and the Ctrl-Z with everything after it as it is, so that no byte is lost.
-void ConvertSource(std::string_view original, const FmtSettings& settings, Conversion& conversion,
-                   std::string& converted);
-
-/// Reads the file `path` ("-": standard input), converts it into `work` and does what
-/// `settings.mode` says with it.
+/// Converts the file `path` ("-": standard input) in `work` and does what `settings.mode` says
+/// with it; standard input is written converted to the output under --write and without a mode.
 FileOutcome ProcessFile(const std::string& path, const FmtSettings& settings, DiffLook look,
                         FileWork& work);

@@ -1,7 +1,7 @@
-// One input of orvelt-fmt printed without a mode, a named file or standard input, run through
-// the conversion engine in constant memory: each piece of converted text comes paired with the
+// One input of orvelt-fmt, a named file, an open descriptor or standard input, run through the
+// conversion engine in constant memory: each piece of converted text comes paired with the
 // original bytes it was made from, so that a caller can print the conversion, compare it with the
-// original or both.
+// original, diff it or write it elsewhere, and stop once it has seen enough.
 #pragma once
 
 #include <functional>
@@ -9,17 +9,25 @@
 #include <string_view>
 
 #include "convert/case_rules.h"
+#include "convert/scanner.h"
 
 /// The name that stands for standard input.
 inline constexpr std::string_view kStandardInputName = "-";
 
 /// Receives the next `original` bytes and what they were converted to, of the same length; from
-/// a Ctrl-Z on, the two are the same bytes, kept as they are.
-using ConvertedPiece = std::function<void(std::string_view original, std::string_view converted)>;
+/// a Ctrl-Z on, the two are the same bytes, kept as they are. Returns false to stop: nothing more
+/// of the input is read then.
+using ConvertedPiece = std::function<bool(std::string_view original, std::string_view converted)>;
 
-/// Converts the input `name` ("-" for standard input) with `options`, handing every byte of it
-/// to `take` in order. Returns the reason of a failure to open or read it, empty when none; after
-/// a failure `take` may have seen a part of the input.
+/// Converts what `fd` holds from its offset to its end with `options` in `conversion`, handing
+/// every byte of it to `take` in order until `take` stops. Returns the errno of a failed read, 0
+/// when none; after a failure `take` may have seen a part of the input.
+int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion,
+                      const ConvertedPiece& take);
+
+/// Converts the input `name` ("-" for standard input) with `options`, as ConvertDescriptor does,
+/// in a conversion of its own (so on one thread at a time). Returns the reason of a failure to open
+/// or read it, empty when none.
 std::string ConvertInput(std::string_view name, const CaseOptions& options,
                          const ConvertedPiece& take);
 

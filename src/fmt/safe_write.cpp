@@ -33,9 +33,8 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Writes `bytes` into `fd` with the ownership and permissions of `original`, and flushes it.
-int FillTempFile(int fd, const struct stat& original, std::string_view bytes) {
-  if (const int error = WriteAll(fd, bytes)) return error;
+// Gives the file `fd` the ownership and permissions of `original`, and flushes it.
+int FinishTempFile(int fd, const struct stat& original) {
   // Not every process may give a file away; the group alone is the next best thing.
   if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
     static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), original.st_gid));
@@ -54,7 +53,7 @@ std::string RealPath(const std::string& path) {
 }  // namespace
 
 std::string ReplaceFileSafely(const std::string& path, const struct stat& original,
-                              std::string_view bytes) {
+                              const NewBytes& newBytes) {
   if (original.st_nlink > 1) return std::string(kHardLinks);
   const std::string target = RealPath(path);
   const std::size_t slash = target.rfind('/');
@@ -71,8 +70,17 @@ std::string ReplaceFileSafely(const std::string& path, const struct stat& origin
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return std::string(kNoTempFile) + std::strerror(errno);
-  const int writeError = FillTempFile(fd, original, bytes);
+  int writeError = 0;
+  const std::string readFailure = newBytes([&](std::string_view bytes) {
+    if (writeError == 0) writeError = WriteAll(fd, bytes);
+    return writeError == 0;
+  });
+  if (writeError == 0 && readFailure.empty()) writeError = FinishTempFile(fd, original);
   const int closeError = ::close(fd) != 0 ? errno : 0;
+  if (!readFailure.empty()) {
+    RemoveRegisteredTempFile(tempPath);
+    return readFailure;
+  }
   if (writeError != 0 || closeError != 0) {
     RemoveRegisteredTempFile(tempPath);
     return std::string(kCannotWrite) + std::strerror(writeError != 0 ? writeError : closeError);

@@ -2,7 +2,6 @@
 #include "fmt/unified_diff.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "os/code_page_437.h"
 
@@ -15,115 +14,129 @@ constexpr std::string_view kGreen = "\x1b[0;32m";
 constexpr std::string_view kCyan = "\x1b[0;36m";
 constexpr std::string_view kReset = "\x1b[0m";
 
-// Splits `text` into lines, each with its line feed; the last may have none.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
-    lines.push_back(text.substr(0, end));
-    text.remove_prefix(end);
+// Appends `mark` and `text` in `colour`, as `look` shows them.
+void Show(std::string& out, DiffLook look, std::string_view mark, std::string_view text,
+          std::string_view colour) {
+  if (look.colours) out += colour;
+  out += mark;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!look.terminal || (byte >= 32 && byte < 127) || byte == '\t') {
+      out += c;
+    } else {
+      const Utf8Glyph glyph = EncodeUtf8(GlyphOf(byte));
+      out.append(glyph.bytes, glyph.size);
+    }
   }
-  return lines;
+  if (look.colours && !colour.empty()) out += kReset;
 }
 
-class DiffWriter {
- public:
-  explicit DiffWriter(DiffLook look) : look_(look) {}
+// Appends a header line: `text` and a line feed.
+void ShowHeader(std::string& out, DiffLook look, std::string_view text, std::string_view colour) {
+  Show(out, look, "", text, colour);
+  out += '\n';
+}
 
-  // Writes a header line: `text` and a line feed.
-  void Header(std::string_view text, std::string_view colour) {
-    Write("", text, colour);
-    out_ += '\n';
-  }
+// Appends a line of an input after its `mark`, with its line feed or the marker of a missing one.
+void ShowLine(std::string& out, DiffLook look, std::string_view mark, std::string_view line,
+              std::string_view colour = {}) {
+  const bool endsLine = line.ends_with('\n');
+  if (endsLine) line.remove_suffix(1);
+  if (look.terminal && endsLine && line.ends_with('\r')) line.remove_suffix(1);
+  Show(out, look, mark, line, colour);
+  out += endsLine ? "\n" : "\n\\ No newline at end of file\n";
+}
 
-  // Writes a line of an input after its `mark`, with its line feed or the marker of a missing one.
-  void SourceLine(std::string_view mark, std::string_view line, std::string_view colour = {}) {
-    const bool endsLine = line.ends_with('\n');
-    if (endsLine) line.remove_suffix(1);
-    if (look_.terminal && endsLine && line.ends_with('\r')) line.remove_suffix(1);
-    Write(mark, line, colour);
-    out_ += endsLine ? "\n" : "\n\\ No newline at end of file\n";
-  }
-
-  std::string Take() { return std::move(out_); }
-
- private:
-  void Write(std::string_view mark, std::string_view text, std::string_view colour) {
-    if (look_.colours) out_ += colour;
-    out_ += mark;
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (!look_.terminal || (byte >= 32 && byte < 127) || byte == '\t') {
-        out_ += c;
-      } else {
-        const Utf8Glyph glyph = EncodeUtf8(GlyphOf(byte));
-        out_.append(glyph.bytes, glyph.size);
-      }
-    }
-    if (look_.colours && !colour.empty()) out_ += kReset;
-  }
-
-  DiffLook look_;
-  std::string out_;
-};
-
-// A range of a hunk header: "start,count", the start alone for one line, and for no lines the
-// line before the hunk.
+// A range of a hunk header: "start,count", the start alone for one line.
 std::string Range(std::size_t first, std::size_t count) {
   if (count == 1) return std::to_string(first + 1);
-  return std::to_string(count == 0 ? first : first + 1) + "," + std::to_string(count);
+  return std::to_string(first + 1) + "," + std::to_string(count);
 }
 
 }  // namespace
 
-std::string UnifiedDiff(std::string_view name, std::string_view original,
-                        std::string_view converted, DiffLook look) {
-  if (original == converted) return {};
-  const std::vector<std::string_view> before = SplitLines(original);
-  const std::vector<std::string_view> after = SplitLines(converted);
-  const std::size_t lines = std::max(before.size(), after.size());
-  const auto changed = [&](std::size_t i) {
-    return i >= before.size() || i >= after.size() || before[i] != after[i];
-  };
-  const auto nextChange = [&](std::size_t from) {
-    while (from < lines && !changed(from))
-      ++from;
-    return from;
-  };
-
-  DiffWriter diff(look);
-  // The tab ends the name, as diff -u ends it, so that patch takes a name with spaces whole.
-  diff.Header("--- a/" + std::string(name) + "\t", kRed);
-  diff.Header("+++ b/" + std::string(name) + "\t", kGreen);
-  for (std::size_t change = nextChange(0); change < lines;) {
-    // The hunk takes in every further change whose context would meet its own.
-    const std::size_t first = change > kContext ? change - kContext : 0;
-    std::size_t lastChange = change;
-    for (std::size_t next;
-         (next = nextChange(lastChange + 1)) < lines && next - lastChange - 1 <= 2 * kContext;) {
-      lastChange = next;
-    }
-    const std::size_t end = std::min(lastChange + 1 + kContext, lines);
-    // Every line before the first change is in both inputs, so neither ends before `first`.
-    const auto countIn = [&](std::size_t size) { return std::min(end, size) - first; };
-    diff.Header("@@ -" + Range(first, countIn(before.size())) + " +" +
-                    Range(first, countIn(after.size())) + " @@",
-                kCyan);
-    for (std::size_t i = first; i < end;) {
-      if (!changed(i)) {
-        diff.SourceLine(" ", before[i++]);
-        continue;
-      }
-      std::size_t runEnd = i;
-      while (runEnd < end && changed(runEnd))
-        ++runEnd;
-      for (std::size_t j = i; j < std::min(runEnd, before.size()); ++j)
-        diff.SourceLine("-", before[j], kRed);
-      for (std::size_t j = i; j < std::min(runEnd, after.size()); ++j)
-        diff.SourceLine("+", after[j], kGreen);
-      i = runEnd;
-    }
-    change = nextChange(end);
+void UnifiedDiff::Add(std::string_view original, std::string_view converted) {
+  while (!original.empty()) {
+    const std::size_t lineFeed = original.find('\n');
+    const std::size_t size = lineFeed == std::string_view::npos ? original.size() : lineFeed + 1;
+    line_.before += original.substr(0, size);
+    line_.after += converted.substr(0, size);
+    original.remove_prefix(size);
+    converted.remove_prefix(size);
+    if (lineFeed != std::string_view::npos) EndLine();
   }
-  return diff.Take();
+}
+
+std::string UnifiedDiff::Finish() {
+  if (!line_.before.empty()) EndLine();
+  if (inHunk_) EndHunk();
+  return std::move(out_);
+}
+
+void UnifiedDiff::EndLine() {
+  LinePair line = std::move(line_);
+  line_ = {};
+  ++lineNumber_;
+  if (line.before != line.after) {
+    if (inHunk_) {
+      // The gap since the last change, if any, is short enough for one hunk; a run of changed
+      // lines goes on only without one.
+      for (const LinePair& context : trailing_)
+        AddContext(context);
+      trailing_.clear();
+    } else {
+      if (out_.empty()) {
+        // The tab ends the name, as diff -u ends it, so that patch takes a name with spaces whole.
+        ShowHeader(out_, look_, "--- a/" + name_ + "\t", kRed);
+        ShowHeader(out_, look_, "+++ b/" + name_ + "\t", kGreen);
+      }
+      inHunk_ = true;
+      hunkFirst_ = lineNumber_ - 1 - leading_.size();
+      for (const LinePair& context : leading_)
+        AddContext(context);
+      leading_.clear();
+    }
+    run_.push_back(std::move(line));
+  } else if (inHunk_) {
+    EndRun();
+    trailing_.push_back(std::move(line));
+    if (trailing_.size() > 2 * kContext) {
+      // Too far from the next change: the hunk ends, and the last lines may lead the next one.
+      EndHunk();
+      leading_.assign(std::make_move_iterator(trailing_.end() - kContext),
+                      std::make_move_iterator(trailing_.end()));
+      trailing_.clear();
+    }
+  } else {
+    leading_.push_back(std::move(line));
+    if (leading_.size() > kContext) leading_.pop_front();
+  }
+}
+
+void UnifiedDiff::EndRun() {
+  for (const LinePair& line : run_)
+    ShowLine(hunk_, look_, "-", line.before, kRed);
+  for (const LinePair& line : run_)
+    ShowLine(hunk_, look_, "+", line.after, kGreen);
+  hunkLines_ += run_.size();
+  run_.clear();
+}
+
+void UnifiedDiff::AddContext(const LinePair& line) {
+  ShowLine(hunk_, look_, " ", line.before);
+  ++hunkLines_;
+}
+
+void UnifiedDiff::EndHunk() {
+  EndRun();
+  const std::size_t context = std::min(trailing_.size(), kContext);
+  for (std::size_t i = 0; i < context; ++i)
+    AddContext(trailing_[i]);
+  // Lines pair one to one, so the hunk spans the same lines in both.
+  const std::string range = Range(hunkFirst_, hunkLines_);
+  ShowHeader(out_, look_, "@@ -" + range + " +" + range + " @@", kCyan);
+  out_ += hunk_;
+  hunk_.clear();
+  hunkLines_ = 0;
+  inHunk_ = false;
 }

@@ -1,7 +1,9 @@
-// The unified diff of an input against its conversion. A conversion changes only letters and
-// drops what follows a Ctrl-Z, so line i of the conversion is the counterpart of line i of the
-// original, and the original may have lines more at the end; no search for common lines is
-// needed. Hunks carry three lines of context and merge when their contexts would meet.
+// The unified diff of an input against its conversion, built as the conversion streams by. A
+// conversion changes only letters and keeps what follows a Ctrl-Z as it is, so line i of the
+// conversion is the counterpart of line i of the original and no search for common lines is
+// needed. Hunks carry three lines of context and merge when their contexts would meet. What it
+// holds is the diff it has built so far, the few unchanged lines that may become context, and
+// the line in progress: memory follows the diff, not the input.
 //
 // Lines end at a line feed, and every other byte is part of the line, so a CRLF line end keeps
 // its carriage return as the last byte of the line, before the line feed, as in the file (a diff
@@ -9,8 +11,11 @@
 // "\ No newline at end of file", as unified diffs show it.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// How the diff is shown.
 struct DiffLook {
@@ -21,7 +26,41 @@ struct DiffLook {
   bool terminal = false;
 };
 
-/// Returns the diff from `original` to `converted` with the headers "--- a/NAME\t" and
-/// "+++ b/NAME\t"; empty when the two are the same.
-std::string UnifiedDiff(std::string_view name, std::string_view original,
-                        std::string_view converted, DiffLook look);
+/// The diff of one input named NAME, with the headers "--- a/NAME\t" and "+++ b/NAME\t".
+class UnifiedDiff {
+ public:
+  UnifiedDiff(std::string_view name, DiffLook look) : name_(name), look_(look) {}
+
+  /// Takes the next bytes of the original and their conversion, which has the same length.
+  void Add(std::string_view original, std::string_view converted);
+
+  /// Ends the input and returns the diff; empty when the conversion changes nothing.
+  std::string Finish();
+
+ private:
+  struct LinePair {
+    std::string before, after;
+  };
+
+  void EndLine();
+  void EndRun();
+  void EndHunk();
+  void AddContext(const LinePair& line);
+
+  std::string name_;
+  DiffLook look_;
+  std::string out_;             // the headers and the hunks ended so far
+  LinePair line_;               // the line in progress
+  std::size_t lineNumber_ = 0;  // of the line in progress, from 0
+  // Unchanged lines before the next change, at most the context's.
+  std::deque<LinePair> leading_;
+  // The open hunk: where it starts, its lines shown so far, the changed lines that follow them
+  // (shown together, the removed before the added) and the unchanged lines after those, which
+  // stay in it if another change comes soon enough.
+  bool inHunk_ = false;
+  std::size_t hunkFirst_ = 0;
+  std::size_t hunkLines_ = 0;
+  std::string hunk_;
+  std::vector<LinePair> run_;
+  std::vector<LinePair> trailing_;
+};
