@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/scanner.h"
 #include "pascal_text.h"
 #include "run_binary.h"
 #include "same_text.h"
@@ -163,6 +164,124 @@ TEST(OrveltFmtModes, WriteGivesEachFileOrveltsConversionUnderEveryOptionSet) {
       ASSERT_EQ(RunBinary({.args = orveltArgs, .dir = orvelt.path()}).status, 0);
       const std::size_t ctrlZ = std::min(inputs[i].find('\x1a'), inputs[i].size());
       EXPECT_TRUE(SameText(dir.Read(name), orvelt.Read(name) + inputs[i].substr(ctrlZ))) << name;
+    }
+  }
+}
+
+// Lines that no conversion changes, numbered from `first`, until the text is `size` bytes long;
+// the last line is padded with spaces to end exactly there.
+std::string Filler(std::size_t size, int first = 1) {
+  std::string text;
+  for (int i = first; text.size() + 40 < size; ++i) {
+    text += 'q';
+    text += std::to_string(i);
+    text += " := 1;\n";
+  }
+  text.append(size - text.size() - 1, ' ');
+  text += '\n';
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start) + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// Files of several blocks are streamed through the engine piece by piece: a change only at the
+// end, at the start or in a word across two blocks must be found, diffed with the right line
+// numbers and written whole, and a file whose only "change" follows a Ctrl-Z is left untouched.
+TEST(OrveltFmtModes, StreamFilesOfSeveralBlocksWhereverTheirOneChangeIs) {
+  const std::string filler = Filler(3 * kBlockSize + 100);
+  const std::string beforeBoundary = Filler(kBlockSize - 2);  // BEGIN spans the first boundary
+  struct Case {
+    std::string what;
+    std::string before, line, convertedLine, after;
+  };
+  const Case cases[] = {
+      {"at the end", filler, "BEGIN\n", "begin\n", ""},
+      {"at the start", "", "BEGIN\n", "begin\n", filler},
+      {"across a block boundary", beforeBoundary, "BEGIN\n", "begin\n", filler},
+      {"after a Ctrl-Z only", filler, "\x1a BEGIN\n", "\x1a BEGIN\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("f.pas", c.before + c.line + c.after);
+    const bool changes = c.line != c.convertedLine;
+    const BinaryResult checked = Fmt(dir, {"--check", "f.pas"});
+    EXPECT_EQ(checked.status, changes ? 1 : 0);
+    EXPECT_EQ(checked.out, changes ? "f.pas\n" : "");
+
+    // The one changed line with up to three lines of context on each side.
+    std::string expectedDiff;
+    if (changes) {
+      const std::vector<std::string> leading = Lines(c.before), trailing = Lines(c.after);
+      const std::size_t lead = std::min<std::size_t>(3, leading.size());
+      const std::size_t trail = std::min<std::size_t>(3, trailing.size());
+      const std::string range =
+          std::to_string(leading.size() - lead + 1) + "," + std::to_string(lead + 1 + trail);
+      expectedDiff = "--- a/f.pas\t\n+++ b/f.pas\t\n@@ -" + range + " +" + range + " @@\n";
+      for (std::size_t i = leading.size() - lead; i < leading.size(); ++i)
+        expectedDiff += " " + leading[i];
+      expectedDiff += "-" + c.line + "+" + c.convertedLine;
+      for (std::size_t i = 0; i < trail; ++i)
+        expectedDiff += " " + trailing[i];
+    }
+    const BinaryResult diffed = Fmt(dir, {"--diff", "f.pas"});
+    EXPECT_EQ(diffed.status, changes ? 1 : 0);
+    EXPECT_EQ(diffed.out, expectedDiff);
+
+    const struct stat before = StatusOf(dir / "f.pas");
+    const BinaryResult written = Fmt(dir, {"--write", "f.pas"});
+    EXPECT_EQ(written.status, 0);
+    EXPECT_EQ(written.err, "");
+    EXPECT_TRUE(SameText(dir.Read("f.pas"), c.before + c.convertedLine + c.after));
+    EXPECT_EQ(StatusOf(dir / "f.pas").st_ino == before.st_ino, !changes);
+    EXPECT_EQ(dir.Listing(), "f.pas");
+  }
+}
+
+// The outcomes of more files than the window of workers holds, some larger than a block and some
+// missing, come out the same and in the same order for every number of jobs.
+TEST(OrveltFmtModes, CheckAndDiffPrintTheSameForEveryNumberOfJobs) {
+  TempDir dir;
+  std::string list;
+  std::string changed;
+  long missing = 0;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = std::to_string(100 + i) + ".pas";
+    const std::string text = Filler(i % 7 == 0 ? 2 * kBlockSize : 200, i);
+    if (i % 3 == 0) {
+      dir.Write(name, text + "BEGIN\n");
+      changed += name + "\n";
+    } else if (i % 11 != 5) {
+      dir.Write(name, text);
+    } else {
+      ++missing;
+    }
+    list += name + "\n";
+  }
+  dir.Write("list", list);
+  std::vector<BinaryResult> baseline;
+  for (const std::string jobs : {"1", "2", "3", "8"}) {
+    SCOPED_TRACE("-j" + jobs);
+    std::vector<BinaryResult> results;
+    for (const std::string mode : {"--check", "--diff"})
+      results.push_back(Fmt(dir, {mode, "-j", jobs, "--files-from", "list"}));
+    EXPECT_EQ(results[0].out, changed);
+    for (const BinaryResult& result : results) {
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), missing);
+    }
+    if (baseline.empty()) baseline = results;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      EXPECT_EQ(results[i].out, baseline[i].out);
+      EXPECT_EQ(results[i].err, baseline[i].err);
     }
   }
 }
