@@ -10,13 +10,17 @@
 // A file can take a few microseconds, so the hand-over takes no lock: each slot of the window has
 // a flag that its producer sets and the taker clears, and the taker publishes how many it has
 // taken. A thread sleeps only when what it waits for is not there yet (the taker when it has no
-// file of its own left to work on, a helper when the window is full), and a wake-up costs a system
-// call only when a thread sleeps (atomic wait and notify).
+// file of its own left to work on, a helper when the window is full), and only a thread that
+// sleeps is woken: the taker when the slot it waits for is filled, the helpers when one of them
+// waits for room. Nobody spins or yields, which on a busy machine would hand the processor to
+// other programs for a whole time slice.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -51,12 +55,24 @@ void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const 
   std::vector<Slot> slots(window);  // file i waits in slot i % window
   std::atomic<std::size_t> taken{0};
   std::atomic<std::size_t> next{0};
+  // Who sleeps and on what: the index the taker waits for (count when none) and how many helpers
+  // wait for room. Each sets its mark under the mutex before it checks what it waits for, and a
+  // thread that changes that checks the mark after it, so a wake-up is never lost.
+  std::mutex sleep;
+  std::condition_variable filledOne, freedOne;
+  std::atomic<std::size_t> takerWaitsFor{count};
+  std::atomic<unsigned> helpersWaiting{0};
+
   const auto fill = [&](std::size_t index, Work& work) {
     Slot& slot = slots[index % window];
     slot.outcome.emplace(produce(index, work));
-    slot.filled.store(true, std::memory_order_release);
-    slot.filled.notify_one();
+    slot.filled.store(true);
+    if (takerWaitsFor.load() == index) {
+      const std::lock_guard lock(sleep);
+      filledOne.notify_one();
+    }
   };
+  const auto hasRoom = [&](std::size_t index) { return index < taken.load() + window; };
 
   // Batches are handed out in increasing order and each thread works through its own in
   // increasing order, so the lowest file not yet taken always has a thread that may go on.
@@ -64,8 +80,12 @@ void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const 
     Work helper;
     for (std::size_t first; (first = next.fetch_add(kIndexBatch)) < count;) {
       for (std::size_t index = first; index < std::min(first + kIndexBatch, count); ++index) {
-        for (std::size_t seen; index >= (seen = taken.load(std::memory_order_acquire)) + window;)
-          taken.wait(seen, std::memory_order_acquire);
+        if (!hasRoom(index)) {
+          std::unique_lock lock(sleep);
+          ++helpersWaiting;
+          freedOne.wait(lock, [&] { return hasRoom(index); });
+          --helpersWaiting;
+        }
         fill(index, helper);
       }
     }
@@ -76,12 +96,15 @@ void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const 
 
   for (std::size_t index = 0; index < count;) {
     Slot& slot = slots[index % window];
-    if (slot.filled.load(std::memory_order_acquire)) {
+    if (slot.filled.load()) {
       Outcome outcome = std::move(*slot.outcome);
       slot.outcome.reset();
-      slot.filled.store(false, std::memory_order_relaxed);
-      taken.store(index + 1, std::memory_order_release);
-      taken.notify_all();
+      slot.filled.store(false);
+      taken.store(index + 1);
+      if (helpersWaiting.load() != 0) {
+        const std::lock_guard lock(sleep);
+        freedOne.notify_all();
+      }
       take(index, outcome);
       ++index;
       continue;
@@ -97,7 +120,10 @@ void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const 
       for (std::size_t mine = first; mine < std::min(first + kIndexBatch, count); ++mine)
         fill(mine, own);
     } else {
-      slot.filled.wait(false, std::memory_order_acquire);
+      std::unique_lock lock(sleep);
+      takerWaitsFor.store(index);
+      filledOne.wait(lock, [&] { return slot.filled.load(); });
+      takerWaitsFor.store(count);
     }
   }
   for (std::thread& helper : helpers)
