@@ -11,15 +11,16 @@
 // a flag that its producer sets and the taker clears, and the taker publishes how many it has
 // taken. A thread sleeps only when what it waits for is not there yet (the taker when it has no
 // file of its own left to work on, a helper when the window is full), and only a thread that
-// sleeps is woken: the taker when the slot it waits for is filled, the helpers when one of them
-// waits for room. Nobody spins or yields, which on a busy machine would hand the processor to
-// other programs for a whole time slice.
+// sleeps is woken: the taker when the slot it waits for is filled, a helper when half the window
+// is free. Nobody spins or yields, which on a busy machine would hand the processor to other
+// programs for a whole time slice.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -27,9 +28,9 @@
 #include <vector>
 
 /// How many files a worker may run ahead of the one taken, per job.
-inline constexpr std::size_t kWindowPerJob = 4;
+inline constexpr std::size_t kWindowPerJob = 8;
 
-/// How many consecutive indexes a thread takes from the counter at once.
+/// How many consecutive indexes a helper takes from the counter at once.
 inline constexpr std::size_t kIndexBatch = 2;
 static_assert(kIndexBatch <= kWindowPerJob);
 
@@ -55,13 +56,15 @@ void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const 
   std::vector<Slot> slots(window);  // file i waits in slot i % window
   std::atomic<std::size_t> taken{0};
   std::atomic<std::size_t> next{0};
-  // Who sleeps and on what: the index the taker waits for (count when none) and how many helpers
-  // wait for room. Each sets its mark under the mutex before it checks what it waits for, and a
-  // thread that changes that checks the mark after it, so a wake-up is never lost.
+  // Who sleeps and on what: the index the taker waits for (count when none) and the count of
+  // outcomes taken at which the helpers that wait for room are to be woken (none: the largest
+  // value). Each sets its mark under the mutex before it checks what it waits for, and a thread
+  // that changes that checks the mark after it, so a wake-up is never lost.
   std::mutex sleep;
-  std::condition_variable filledOne, freedOne;
+  std::condition_variable filledOne, freedRoom;
   std::atomic<std::size_t> takerWaitsFor{count};
-  std::atomic<unsigned> helpersWaiting{0};
+  constexpr std::size_t kNobody = std::numeric_limits<std::size_t>::max();
+  std::atomic<std::size_t> wakeHelpersAt{kNobody};
 
   const auto fill = [&](std::size_t index, Work& work) {
     Slot& slot = slots[index % window];
@@ -73,6 +76,18 @@ void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const 
     }
   };
   const auto hasRoom = [&](std::size_t index) { return index < taken.load() + window; };
+  // A helper out of room sleeps until half the window is free again, not just one slot: woken
+  // for every file taken, it would take turns with the taker file by file when the two share a
+  // processor.
+  const auto waitForRoom = [&](std::size_t index) {
+    const std::size_t wakeAt = index + 1 - window / 2;
+    std::unique_lock lock(sleep);
+    while (taken.load() < wakeAt) {
+      wakeHelpersAt.store(std::min(wakeHelpersAt.load(), wakeAt));
+      if (taken.load() >= wakeAt) break;
+      freedRoom.wait(lock);
+    }
+  };
 
   // Batches are handed out in increasing order and each thread works through its own in
   // increasing order, so the lowest file not yet taken always has a thread that may go on.
@@ -80,12 +95,7 @@ void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const 
     Work helper;
     for (std::size_t first; (first = next.fetch_add(kIndexBatch)) < count;) {
       for (std::size_t index = first; index < std::min(first + kIndexBatch, count); ++index) {
-        if (!hasRoom(index)) {
-          std::unique_lock lock(sleep);
-          ++helpersWaiting;
-          freedOne.wait(lock, [&] { return hasRoom(index); });
-          --helpersWaiting;
-        }
+        if (!hasRoom(index)) waitForRoom(index);
         fill(index, helper);
       }
     }
@@ -101,24 +111,23 @@ void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const 
       slot.outcome.reset();
       slot.filled.store(false);
       taken.store(index + 1);
-      if (helpersWaiting.load() != 0) {
+      if (index + 1 >= wakeHelpersAt.load()) {
         const std::lock_guard lock(sleep);
-        freedOne.notify_all();
+        wakeHelpersAt.store(kNobody);
+        freedRoom.notify_all();
       }
       take(index, outcome);
       ++index;
       continue;
     }
-    // The taker must never wait for room, so it takes only a batch that fits in the window.
-    const auto fits = [&](std::size_t first) {
-      return first < count && std::min(first + kIndexBatch, count) <= index + window;
-    };
-    std::size_t first = next.load();
-    while (fits(first) && !next.compare_exchange_weak(first, first + kIndexBatch)) {
+    // The taker must never wait for room, so it takes a file only inside the window; and one at
+    // a time, so that it soon comes back to take what the helpers made.
+    const std::size_t end = std::min(count, index + window);
+    std::size_t mine = next.load();
+    while (mine < end && !next.compare_exchange_weak(mine, mine + 1)) {
     }
-    if (fits(first)) {
-      for (std::size_t mine = first; mine < std::min(first + kIndexBatch, count); ++mine)
-        fill(mine, own);
+    if (mine < end) {
+      fill(mine, own);
     } else {
       std::unique_lock lock(sleep);
       takerWaitsFor.store(index);
