@@ -1,8 +1,9 @@
 // The code-base benchmark: times orvelt-fmt --check over a generated tree of 4,000 Pascal files
 // in 40 directories, on one worker and on two, against find and cat reading the same files, and
-// measures its peak memory there and on a tree of a few large files. Runs alternate and each
-// figure is a median; the targets are printed beside the ratios, never checked. The trees are
-// built deterministically in a scratch directory on the disk of $TMPDIR (or /tmp).
+// measures its peak memory there, on a tree of a few large files and in every mode on one large
+// file that changes only at its end. Runs alternate and each figure is a median; the targets are
+// printed beside the ratios, never checked. The trees are built deterministically in a scratch
+// directory on the disk of $TMPDIR (or /tmp).
 //
 //   orvelt_fmt_benchmark ORVELT_FMT_BINARY [RUNS]
 #include <fcntl.h>
@@ -186,6 +187,32 @@ int main(int argc, char** argv) {
     const Measurement measured = RunCheck(Check(fmt, jobs, large));
     std::printf("[2] peak resident memory, 4 files of 64 MiB: -j%d %ld KiB (%.3f s)\n", jobs,
                 measured.peakKiB, measured.seconds);
+    std::fflush(stdout);
+  }
+
+  // One large file that the conversion changes only in its last line: every mode reads all of
+  // it, and the memory of --diff should follow the diff, not the file.
+  const std::string single = dir + "/one.pas";
+  WriteSource(single, 64 * kMiB, 9000);
+  if (Run({fmt, "--write", single}).status != 0) Die("cannot convert " + single);
+  // The generated text may end inside a comment or a string; one of these closes it first.
+  const std::uintmax_t converted = std::filesystem::file_size(single);
+  for (const char* last : {"BEGIN\n", "}BEGIN\n", "'BEGIN\n", ""}) {
+    if (*last == 0) Die("cannot make a last line that the conversion changes");
+    std::filesystem::resize_file(single, converted);
+    FILE* file = std::fopen(single.c_str(), "ab");
+    if (file == nullptr || std::fputs(last, file) < 0 || std::fclose(file) != 0) {
+      Die("cannot write " + single);
+    }
+    if (Run({fmt, "--check", single}).status == 1) break;
+  }
+  for (const char* mode : {"--check", "--diff", "--write"}) {
+    const Measurement measured = Run({fmt, mode, single});
+    if (measured.status > 1) Die(std::string(mode) + " failed on " + single);
+    std::printf(
+        "[3] one file of 64 MiB changed only in its last line: orvelt-fmt %s FILE, peak resident"
+        " memory %ld KiB (%.3f s, status %d)\n",
+        mode, measured.peakKiB, measured.seconds, measured.status);
     std::fflush(stdout);
   }
   std::filesystem::remove_all(dir);
