@@ -1,11 +1,11 @@
 // Work over the files of a run on several threads, handed on in their order. The calling thread
-// and jobs - 1 helpers take the next few indexes at a time from one counter and work on one file
-// at a time with a Work value of their own; the calling thread alone takes the outcomes, in index
-// order, between files of its own. Nobody runs more than a window of files ahead of the one
-// taken, so outcomes waiting to be taken never pile up: memory grows with the number of jobs, not
-// with the number of files. A pass of the run is one call: the modes use it with FileWork and
-// FileOutcome, and a pass that gathers something else from every file first can use it with types
-// of its own.
+// and jobs - 1 helpers take the next indexes from one counter (a helper a few at a time) and work
+// on one file at a time with a Work value of their own; the calling thread alone takes the
+// outcomes, in index order, between files of its own. Nobody runs more than a window of files ahead
+// of the one taken, so outcomes waiting to be taken never pile up: memory grows with the number of
+// jobs, not with the number of files. A pass of the run is one call: the modes use it with FileWork
+// and FileOutcome, and a pass that gathers something else from every file first can use it with
+// types of its own.
 //
 // A file can take a few microseconds, so the hand-over takes no lock: each slot of the window has
 // a flag that its producer sets and the taker clears, and the taker publishes how many it has
