@@ -1,9 +1,13 @@
-// The engine alone: bytes per second of the scanner over an in-memory buffer, with and without
-// the echo (painted into the console's buffer and written to /dev/null), and of the
-// character-at-a-time scanner for comparison.
+// The engine alone: bytes per second of the scanner over an in-memory buffer of each generated
+// mix (real-like, comment-heavy, and the tests' varied text), with and without the echo (painted
+// into the console's buffer and written to /dev/null), and of the character-at-a-time scanner
+// for comparison. The statistics of each mix are printed in the context above the figures.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <array>
+#include <string>
 
 #include "console/console.h"
 #include "convert/reference_scanner.h"
@@ -11,18 +15,32 @@
 #include "memory_conversion.h"
 #include "os/standard_streams.h"
 #include "pascal_text.h"
+#include "text_statistics.h"
 
 namespace {
 
-const std::string& Source() {
-  static const std::string text = GeneratePascalText(16 << 20, 1);
-  return text;
+struct NamedMix {
+  const char* name;
+  PascalMix mix;
+};
+constexpr std::array<NamedMix, 3> kMixes = {{{"real-like", PascalMix::RealLike},
+                                             {"comment-heavy", PascalMix::CommentHeavy},
+                                             {"varied", PascalMix::Varied}}};
+
+const std::string& Source(std::size_t mix) {
+  static const std::array<std::string, kMixes.size()> texts = [] {
+    std::array<std::string, kMixes.size()> generated;
+    for (std::size_t i = 0; i < kMixes.size(); ++i)
+      generated[i] = GeneratePascalText(16 << 20, 1, kMixes[i].mix);
+    return generated;
+  }();
+  return texts[mix];
 }
 
 // Only counts what is written, so that the time is the scanner's own.
-void ConvertSource(bool echo) {
+void ConvertSource(std::size_t mix, bool echo) {
   std::size_t written = 0;
-  ConvertInMemory(Source(), {}, echo,
+  ConvertInMemory(Source(mix), {}, echo,
                   [&written](std::string_view bytes) { written += bytes.size(); });
   benchmark::DoNotOptimize(written);
 }
@@ -32,29 +50,47 @@ void ShowConsoleOnDevNull() {
   InitConsole({.shown = true, .colours = true, .width = 80});
 }
 
-void BM_ScannerWithoutEcho(benchmark::State& state) {
-  for (auto _ : state)
-    ConvertSource(false);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Source().size()));
+void Name(benchmark::State& state) {
+  state.SetLabel(kMixes[static_cast<std::size_t>(state.range(0))].name);
 }
-BENCHMARK(BM_ScannerWithoutEcho)->Unit(benchmark::kMillisecond);
+
+void BM_ScannerWithoutEcho(benchmark::State& state) {
+  const auto mix = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state)
+    ConvertSource(mix, false);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Source(mix).size()));
+  Name(state);
+}
+BENCHMARK(BM_ScannerWithoutEcho)->DenseRange(0, kMixes.size() - 1)->Unit(benchmark::kMillisecond);
 
 void BM_ScannerWithEcho(benchmark::State& state) {
+  const auto mix = static_cast<std::size_t>(state.range(0));
   ShowConsoleOnDevNull();
   for (auto _ : state)
-    ConvertSource(true);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Source().size()));
+    ConvertSource(mix, true);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Source(mix).size()));
+  Name(state);
 }
-BENCHMARK(BM_ScannerWithEcho)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScannerWithEcho)->DenseRange(0, kMixes.size() - 1)->Unit(benchmark::kMillisecond);
 
 void BM_CharacterScanner(benchmark::State& state) {
-  const std::string input = Source().substr(0, 1 << 20);
+  const auto mix = static_cast<std::size_t>(state.range(0));
+  const std::string input = Source(mix).substr(0, 1 << 20);
   for (auto _ : state)
     benchmark::DoNotOptimize(ConvertByCharacters(input, {}, false));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+  Name(state);
 }
-BENCHMARK(BM_CharacterScanner)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharacterScanner)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (std::size_t i = 0; i < kMixes.size(); ++i)
+    benchmark::AddCustomContext(std::string("mix ") + std::to_string(i) + " " + kMixes[i].name,
+                                DescribeStatistics(MeasureText(Source(i))));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

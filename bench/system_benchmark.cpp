@@ -1,7 +1,9 @@
 // The whole-program benchmark: times the real orvelt binary against dd and cat doing the same
 // reads and writes with no work between them, measures its peak memory, and times runs over
 // many files. It builds its inputs itself, deterministically, in a scratch directory on the disk
-// of $TMPDIR (or /tmp), and prints one line per figure with the commands it timed.
+// of $TMPDIR (or /tmp), and prints one line per figure with the commands it timed. The inputs
+// are the real-like mix of generated text; the comparison with dd is also made on the
+// comment-heavy mix. The statistics of each mix are printed before its figures.
 //
 //   orvelt_system_benchmark ORVELT_BINARY [RUNS]
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "pascal_text.h"
+#include "text_statistics.h"
 
 namespace {
 
@@ -38,15 +41,21 @@ struct Measurement {
   std::exit(2);
 }
 
-// Writes `size` bytes of generated Pascal text to `path`, a MiB at a time.
-void WriteSource(const std::string& path, std::size_t size, std::uint64_t seed) {
+// Writes `size` bytes of generated Pascal text of `mix` to `path`, a MiB at a time; returns its
+// statistics.
+TextStatistics WriteSource(const std::string& path, std::size_t size, std::uint64_t seed,
+                           PascalMix mix = PascalMix::RealLike) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) Die("cannot create " + path);
+  TextStatistics statistics;
   for (std::size_t done = 0; done < size; done += kMiB) {
-    const std::string text = GeneratePascalText(std::min(kMiB, size - done), seed + done / kMiB);
+    const std::string text =
+        GeneratePascalText(std::min(kMiB, size - done), seed + done / kMiB, mix);
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) Die("cannot write " + path);
+    statistics += MeasureText(text);
   }
   std::fclose(file);
+  return statistics;
 }
 
 // Runs `args` in `dir` with standard output on /dev/null or on a pseudo-terminal that is
@@ -128,16 +137,21 @@ int main(int argc, char** argv) {
   if (::mkdtemp(dir.data()) == nullptr) Die("cannot make a scratch directory");
   const std::string dd = "/bin/dd", cat = "/bin/cat";
 
-  WriteSource(dir + "/big.pas", 128 * kMiB, 1);
   const std::vector<std::string> copy = {dd, "if=big.pas", "of=copy.out", "bs=16384",
                                          "status=none"};
-  PrintRatio("[1]", "128 MiB, orvelt -Q against dd",
-             Alternate({orvelt, "-Q", "big"}, copy, dir, "big", Output::DevNull, runs), "dd",
-             "orvelt -Q big; dd if=big.pas of=copy.out bs=16384", runs);
-  PrintRatio("[2]", "128 MiB, orvelt with standard output not a terminal, against dd",
-             Alternate({orvelt, "big"}, copy, dir, "big", Output::DevNull, runs), "dd",
-             "orvelt big >/dev/null; dd if=big.pas of=copy.out bs=16384", runs);
-  std::filesystem::remove(dir + "/big.pas");
+  for (const auto& [name, mix] : {std::pair{"real-like", PascalMix::RealLike},
+                                  std::pair{"comment-heavy", PascalMix::CommentHeavy}}) {
+    const TextStatistics statistics = WriteSource(dir + "/big.pas", 128 * kMiB, 1, mix);
+    std::printf("[0] %s text, %s\n", name, DescribeStatistics(statistics).c_str());
+    const std::string what = std::string("128 MiB ") + name;
+    PrintRatio("[1]", (what + ", orvelt -Q against dd").c_str(),
+               Alternate({orvelt, "-Q", "big"}, copy, dir, "big", Output::DevNull, runs), "dd",
+               "orvelt -Q big; dd if=big.pas of=copy.out bs=16384", runs);
+    PrintRatio("[2]", (what + ", orvelt with standard output not a terminal, against dd").c_str(),
+               Alternate({orvelt, "big"}, copy, dir, "big", Output::DevNull, runs), "dd",
+               "orvelt big >/dev/null; dd if=big.pas of=copy.out bs=16384", runs);
+    std::filesystem::remove(dir + "/big.pas");
+  }
 
   WriteSource(dir + "/echo.pas", 16 * kMiB, 2);
   PrintRatio("[3]", "16 MiB echoed to a pseudo-terminal, against cat",

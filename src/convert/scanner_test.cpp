@@ -114,15 +114,15 @@ TEST(Scanner, EchoesTheConvertedTextWithKnownWordsHighlighted) {
 }
 
 // The block scanner against the character-at-a-time one: same output, same echo, on generated
-// text of every flavour, under every option set, with block sizes that put boundaries everywhere.
+// text of every mix, under every option set, with block sizes that put boundaries everywhere.
 TEST(Scanner, BlockScannerEqualsCharacterScanner) {
   ConsoleCapture console;
   std::uint64_t seed = 1;
-  for (bool hostile : {false, true}) {
+  for (PascalMix mix : {PascalMix::Varied, PascalMix::Hostile, PascalMix::RealLike}) {
     for (std::string_view options : {"", "U", "F", "FR", "FU", "FRU", "R", "Q"}) {
       for (std::size_t blockSize :
            {std::size_t{18}, std::size_t{41}, std::size_t{1000}, kBlockSize}) {
-        std::string input = GeneratePascalText(60000, ++seed, hostile);
+        std::string input = GeneratePascalText(60000, ++seed, mix);
         if (seed % 3 == 0) input[seed % input.size()] = '\x1a';
         const RunOptions run = OptionsFromLetters(options);
         SCOPED_TRACE(testing::Message()
