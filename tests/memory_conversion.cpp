@@ -12,10 +12,21 @@ RunOptions OptionsFromLetters(std::string_view letters) {
   return options;
 }
 
+std::vector<VectorLevel> RunnableVectorLevels() {
+  std::vector<VectorLevel> levels;
+  for (VectorLevel level :
+       {VectorLevel::Portable, VectorLevel::Sse2, VectorLevel::Avx2, VectorLevel::Avx512}) {
+    if (level <= BestVectorLevel()) levels.push_back(level);
+  }
+  return levels;
+}
+
 void ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
-                     const std::function<void(std::string_view)>& write, std::size_t blockSize) {
+                     const std::function<void(std::string_view)>& write, std::size_t blockSize,
+                     VectorLevel level) {
   std::size_t next = 0;
   const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
+  conversion->level = level;
   ConvertStream(*conversion,
                 {.read =
                      [&](char* buffer, std::size_t capacity) {
@@ -29,9 +40,10 @@ void ConvertInMemory(std::string_view input, const CaseOptions& options, bool ec
 }
 
 std::string ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
-                            std::size_t blockSize) {
+                            std::size_t blockSize, VectorLevel level) {
   std::string output;
   ConvertInMemory(
-      input, options, echo, [&output](std::string_view bytes) { output += bytes; }, blockSize);
+      input, options, echo, [&output](std::string_view bytes) { output += bytes; }, blockSize,
+      level);
   return output;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/scanner.h"
 #include "run/run_options.h"
@@ -13,12 +14,16 @@
 /// The options named by `letters`, as the command line of orvelt names them.
 RunOptions OptionsFromLetters(std::string_view letters);
 
-/// Converts `input` with the block scanner, reading blocks of `blockSize` bytes, and hands the
-/// converted bytes to `write`.
+/// The vector levels this processor runs, from Portable up to BestVectorLevel().
+std::vector<VectorLevel> RunnableVectorLevels();
+
+/// Converts `input` with the block scanner at `level`, reading blocks of `blockSize` bytes, and
+/// hands the converted bytes to `write`.
 void ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
                      const std::function<void(std::string_view)>& write,
-                     std::size_t blockSize = kBlockSize);
+                     std::size_t blockSize = kBlockSize, VectorLevel level = BestVectorLevel());
 
 /// The same, returning the converted text.
 std::string ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
-                            std::size_t blockSize = kBlockSize);
+                            std::size_t blockSize = kBlockSize,
+                            VectorLevel level = BestVectorLevel());

@@ -1,12 +1,14 @@
-// This file implements the byte classification with SSE2 and portably.
+// This file implements the byte classification portably and with SSE2, AVX2 and AVX-512BW. The
+// wider paths are compiled for their instruction sets function by function, so the program as a
+// whole still runs on any x86-64 processor; BestVectorLevel asks the processor which it has.
 #include "convert/byte_classes.h"
 
 #include <array>
 
 #include "convert/word_tables.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -22,24 +24,24 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
   return classes;
 }();
 
-// Clears the bits of the last stride that lie past the end of the text.
-void CutLastStride(std::size_t size, std::span<StrideMasks> masks) {
-  if (const std::size_t used = size % kStride) {
-    StrideMasks& last = masks[size / kStride];
-    const std::uint64_t kept = (std::uint64_t{1} << used) - 1;
-    last.word &= kept;
-    last.quoting &= kept;
+StrideMasks ClassifyStridePortable(const char* text) {
+  std::uint64_t word = 0, quoting = 0;
+  for (std::size_t i = 0; i < kStride; ++i) {
+    const std::uint8_t classes = kClasses[static_cast<unsigned char>(text[i])];
+    word |= std::uint64_t{(classes & kWordClass) != 0} << i;
+    quoting |= std::uint64_t{(classes & kQuotingClass) != 0} << i;
   }
+  return {word, quoting};
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 // Signed comparisons test a byte range: adding 0x80 - low moves low..high to -128 onwards.
 __m128i InRange(__m128i bytes, char low, char high) {
   const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - low)));
   return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + (high - low + 1))));
 }
 
-StrideMasks ClassifyStride(const char* text) {
+StrideMasks ClassifyStrideSse2(const char* text) {
   std::uint64_t word = 0, quoting = 0;
   for (int part = 0; part < 4; ++part) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * part));
@@ -55,30 +57,105 @@ StrideMasks ClassifyStride(const char* text) {
   }
   return {word, quoting};
 }
+
+[[gnu::target("avx2")]] __m256i InRange256(__m256i bytes, char low, char high) {
+  const __m256i shifted = _mm256_add_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0x80 - low)));
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + (high - low + 1))), shifted);
+}
+
+[[gnu::target("avx2")]] StrideMasks ClassifyStrideAvx2(const char* text) {
+  std::uint64_t word = 0, quoting = 0;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32 * part));
+    const __m256i letters = InRange256(_mm256_or_si256(bytes, _mm256_set1_epi8(0x20)), 'a', 'z');
+    const __m256i words = _mm256_or_si256(_mm256_or_si256(letters, InRange256(bytes, '0', '9')),
+                                          _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('_')));
+    const __m256i quotes =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\'')),
+                                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('{'))),
+                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('}')));
+    word |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(words))} << (32 * part);
+    quoting |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(quotes))}
+               << (32 * part);
+  }
+  return {word, quoting};
+}
+
+[[gnu::target("avx512f,avx512bw")]] StrideMasks ClassifyStrideAvx512(const char* text) {
+  const __m512i bytes = _mm512_loadu_si512(text);
+  const __m512i folded = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));
+  const __mmask64 letters =
+      _mm512_cmplt_epu8_mask(_mm512_sub_epi8(folded, _mm512_set1_epi8('a')), _mm512_set1_epi8(26));
+  const __mmask64 digits =
+      _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+  const __mmask64 underscores = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('_'));
+  const __mmask64 quotes = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\'')) |
+                           _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('{')) |
+                           _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('}'));
+  return {letters | digits | underscores, quotes};
+}
+#endif
+
+// Clears the bits of the last stride that lie past the end of the text.
+void CutLastStride(std::size_t size, std::span<StrideMasks> masks) {
+  if (const std::size_t used = size % kStride) {
+    StrideMasks& last = masks[size / kStride];
+    const std::uint64_t kept = (std::uint64_t{1} << used) - 1;
+    last.word &= kept;
+    last.quoting &= kept;
+  }
+}
+
+// Each level's loop is compiled for that level, so the stride function inlines into it.
+template <StrideMasks (*kClassifyStride)(const char*)>
+[[gnu::always_inline]] inline void ClassifyStrides(const char* text, std::size_t size,
+                                                   std::span<StrideMasks> masks) {
+  for (std::size_t stride = 0; stride * kStride < size; ++stride) {
+    masks[stride] = kClassifyStride(text + stride * kStride);
+  }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void ClassifyStridesAvx2(const char* text, std::size_t size,
+                                                 std::span<StrideMasks> masks) {
+  ClassifyStrides<ClassifyStrideAvx2>(text, size, masks);
+}
+
+[[gnu::target("avx512f,avx512bw")]] void ClassifyStridesAvx512(const char* text, std::size_t size,
+                                                               std::span<StrideMasks> masks) {
+  ClassifyStrides<ClassifyStrideAvx512>(text, size, masks);
+}
 #endif
 
 }  // namespace
 
-void ClassifyBlockPortable(const char* text, std::size_t size, std::span<StrideMasks> masks) {
-  for (std::size_t stride = 0; stride * kStride < size; ++stride) {
-    std::uint64_t word = 0, quoting = 0;
-    for (std::size_t i = 0; i < kStride; ++i) {
-      const std::uint8_t classes = kClasses[static_cast<unsigned char>(text[stride * kStride + i])];
-      word |= std::uint64_t{(classes & kWordClass) != 0} << i;
-      quoting |= std::uint64_t{(classes & kQuotingClass) != 0} << i;
-    }
-    masks[stride] = {word, quoting};
-  }
-  CutLastStride(size, masks);
+VectorLevel BestVectorLevel() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw")) return VectorLevel::Avx512;
+  if (__builtin_cpu_supports("avx2")) return VectorLevel::Avx2;
+  return VectorLevel::Sse2;
+#else
+  return VectorLevel::Portable;
+#endif
 }
 
-void ClassifyBlock(const char* text, std::size_t size, std::span<StrideMasks> masks) {
-#if defined(__SSE2__)
-  for (std::size_t stride = 0; stride * kStride < size; ++stride) {
-    masks[stride] = ClassifyStride(text + stride * kStride);
+void ClassifyBlock(VectorLevel level, const char* text, std::size_t size,
+                   std::span<StrideMasks> masks) {
+  switch (level) {
+#if defined(__x86_64__)
+    case VectorLevel::Avx512:
+      ClassifyStridesAvx512(text, size, masks);
+      break;
+    case VectorLevel::Avx2:
+      ClassifyStridesAvx2(text, size, masks);
+      break;
+    case VectorLevel::Sse2:
+      ClassifyStrides<ClassifyStrideSse2>(text, size, masks);
+      break;
+#endif
+    default:
+      ClassifyStrides<ClassifyStridePortable>(text, size, masks);
   }
   CutLastStride(size, masks);
-#else
-  ClassifyBlockPortable(text, size, masks);
-#endif
 }

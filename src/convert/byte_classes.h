@@ -1,7 +1,8 @@
 // The classes of the bytes of a block, as bitmasks over strides of 64 bytes: which bytes are
 // word characters and which are the characters that open or close a string or a brace comment.
-// The scanner works on these masks instead of byte by byte. SSE2 computes them where the
-// processor has it; the portable path gives the same masks everywhere else.
+// The scanner works on these masks instead of byte by byte. They are computed with the widest
+// vectors the processor has (AVX-512BW, AVX2 or SSE2, chosen at run time); the portable path
+// gives the same masks everywhere else.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +16,14 @@ struct StrideMasks {
   std::uint64_t quoting;  ///< Bit i: byte i is "'", "{" or "}".
 };
 
-/// Classifies the first `size` bytes at `text` into `masks` (one per started stride), reading
-/// whole strides: up to 63 bytes past `size` must be readable. Bits past `size` are clear.
-void ClassifyBlock(const char* text, std::size_t size, std::span<StrideMasks> masks);
+/// The instruction sets a classification can use, from the plainest to the widest.
+enum class VectorLevel { Portable, Sse2, Avx2, Avx512 };
 
-/// The same, one byte at a time, for processors without SSE2 (and for tests that compare).
-void ClassifyBlockPortable(const char* text, std::size_t size, std::span<StrideMasks> masks);
+/// The widest level this processor runs (Portable where none of the others exists).
+VectorLevel BestVectorLevel();
+
+/// Classifies the first `size` bytes at `text` into `masks` (one per started stride) with the
+/// instructions of `level`, which the processor must run; reads whole strides: up to 63 bytes
+/// past `size` must be readable. Bits past `size` are clear. Every level gives the same masks.
+void ClassifyBlock(VectorLevel level, const char* text, std::size_t size,
+                   std::span<StrideMasks> masks);

@@ -46,12 +46,14 @@ struct Quoting {
 
 // The case rules on a word in place, in lanes: for every word the outcome of ApplyCaseRules,
 // which the character scanner uses. The lanes are stored back whether the word is known or not
-// (unknown, they are stored as they were), so that nothing but -F branches on what the text
-// holds. Returns whether the word is recognised.
+// (unknown, they are stored as they were: its entry's spellings are zero and nothing of the word
+// is replaced), so that nothing but -F branches on what the text holds. Returns whether the
+// word is recognised.
 [[gnu::always_inline]] inline bool ConvertWord(char* word, std::size_t length,
                                                const CaseOptions& options) {
   WordLanes lanes;
-  std::memcpy(lanes.data(), word, kLookupReach);
+  for (std::size_t lane = 0; lane < lanes.size(); ++lane)
+    std::memcpy(&lanes[lane], word + 8 * lane, 8);
   const KnownWord& found = FindKnownWord(lanes, length);
   const bool known = found.ident != kNoIdent;
   const bool capitals = found.reserved & options.OptUppercase;  // overrides -F
@@ -59,14 +61,14 @@ struct Quoting {
     word[0] = UpperAscii(word[0]);
     return true;
   }
-  const WordLanes& spelling = capitals ? found.upper : found.spelling;
+  const WordLanes& spelling = found.spellings[capitals];
   const WordLanes& masks = LaneMasks(length);
   const std::uint64_t take = -std::uint64_t{known};
+  // One lane at a time: a copy of all three through memory would cost a round trip.
   for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
-    const std::uint64_t replaced = masks[lane] & take;
-    lanes[lane] = (lanes[lane] & ~replaced) | (spelling[lane] & replaced);
+    const std::uint64_t converted = (lanes[lane] & ~(masks[lane] & take)) | spelling[lane];
+    std::memcpy(word + 8 * lane, &converted, 8);
   }
-  std::memcpy(word, lanes.data(), kLookupReach);
   return known;
 }
 
@@ -90,14 +92,18 @@ std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size
 // only those words are looked at. A word inside quotes may be cut by a block end: both parts
 // stay as they are, as the whole word would.
 std::size_t ConvertBlock(Conversion& c, std::size_t size, bool inputEnded,
-                         const CaseOptions& options) {
+                         const CaseOptions& caseOptions) {
+  // A copy that the stores into the block cannot alias, so that it stays in registers.
+  const CaseOptions options = caseOptions;
   char* const block = c.block;
   ColourChange* const colours = c.colours;
   std::size_t colourCount = 0;
   const auto changeColour = [&](std::size_t at, std::uint8_t colour) {
     colours[colourCount++] = {static_cast<std::uint32_t>(at), colour};
   };
-  ClassifyBlock(block, size, c.masks);
+  ClassifyBlock(c.level, block, size, c.masks);
+  const std::size_t strides = (size + kStride - 1) / kStride;
+  c.masks[strides] = {};     // a word at the end of the last stride goes on into no word
   std::uint64_t inWord = 0;  // 1 when the stride before ended inside a word
   if (c.inLongWord) {
     const std::size_t end = WordEnd(c.masks, 0, size);
@@ -116,8 +122,9 @@ std::size_t ConvertBlock(Conversion& c, std::size_t size, bool inputEnded,
     c.colourCount = colourCount;
     return final;
   };
-  for (std::size_t stride = 0; stride * kStride < size; ++stride) {
+  for (std::size_t stride = 0; stride < strides; ++stride) {
     const std::uint64_t word = c.masks[stride].word;
+    const std::uint64_t nextWord = c.masks[stride + 1].word;
     const std::uint64_t outside =
         quoting.OutsideMask(block + stride * kStride, c.masks[stride].quoting);
     std::uint64_t starts = word & ~((word << 1) | inWord) & outside;
@@ -125,8 +132,12 @@ std::size_t ConvertBlock(Conversion& c, std::size_t size, bool inputEnded,
     for (; starts != 0; starts &= starts - 1) {
       const int bit = std::countr_zero(starts);
       const std::size_t start = stride * kStride + bit;
-      const int run = std::countr_one(word >> bit);
-      const std::size_t end = bit + run < 64 ? start + run : WordEnd(c.masks, start, size);
+      // A word that fills the rest of its stride goes on into the next one; where the stride
+      // ends is up to the text, so that is added without a branch. Only a word that also fills
+      // the next stride is followed further.
+      std::size_t run = std::countr_one(word >> bit);
+      run += bit + run == kStride ? std::countr_one(nextWord) : 0;
+      const std::size_t end = bit + run < 2 * kStride ? start + run : WordEnd(c.masks, start, size);
       const std::size_t length = end - start;
       if (end == size && !inputEnded) {
         if (length <= kLongestKnownWord) return finish(start);

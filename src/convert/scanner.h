@@ -37,7 +37,8 @@ struct Conversion {
   static constexpr std::size_t kSlack = kStride;
   static_assert(kSlack >= kLookupReach);
   alignas(kStride) char block[kBlockSize + kSlack];
-  StrideMasks masks[kBlockSize / kStride];
+  StrideMasks masks[kBlockSize / kStride + 1];  // and one empty past the last
+  VectorLevel level = BestVectorLevel();        ///< The instructions it classifies with.
   // The colour changes of the echo of a block: two per recognised word, which needs a separator.
   ColourChange colours[kBlockSize + 2];
   std::size_t colourCount = 0;

@@ -114,9 +114,11 @@ TEST(Scanner, EchoesTheConvertedTextWithKnownWordsHighlighted) {
 }
 
 // The block scanner against the character-at-a-time one: same output, same echo, on generated
-// text of every mix, under every option set, with block sizes that put boundaries everywhere.
+// text of every mix, under every option set, with block sizes that put boundaries everywhere,
+// at every vector level the processor runs (taken in turn, so that each meets every block size).
 TEST(Scanner, BlockScannerEqualsCharacterScanner) {
   ConsoleCapture console;
+  const std::vector<VectorLevel> levels = RunnableVectorLevels();
   std::uint64_t seed = 1;
   for (PascalMix mix : {PascalMix::Varied, PascalMix::Hostile, PascalMix::RealLike}) {
     for (std::string_view options : {"", "U", "F", "FR", "FU", "FRU", "R", "Q"}) {
@@ -125,11 +127,13 @@ TEST(Scanner, BlockScannerEqualsCharacterScanner) {
         std::string input = GeneratePascalText(60000, ++seed, mix);
         if (seed % 3 == 0) input[seed % input.size()] = '\x1a';
         const RunOptions run = OptionsFromLetters(options);
-        SCOPED_TRACE(testing::Message()
-                     << "seed " << seed << " options " << options << " blocks " << blockSize);
+        const VectorLevel level = levels[(seed + seed / levels.size()) % levels.size()];
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " options " << options << " blocks "
+                                        << blockSize << " level " << static_cast<int>(level));
         const std::string expected = ConvertByCharacters(input, run, !run.OptQuiet);
         const std::string expectedEcho = console.Take();
-        ASSERT_TRUE(SameText(ConvertInMemory(input, run, !run.OptQuiet, blockSize), expected));
+        ASSERT_TRUE(
+            SameText(ConvertInMemory(input, run, !run.OptQuiet, blockSize, level), expected));
         ASSERT_TRUE(SameText(console.Take(), expectedEcho));
       }
     }

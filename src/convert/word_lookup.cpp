@@ -8,7 +8,7 @@
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "lanes are loaded with memcpy");
-static_assert(kLongestKnownWord <= kLookupReach);
+static_assert(kLongestKnownWord < kLookupReach, "a longer word matches no key");
 
 constexpr std::uint64_t kNoLane = ~std::uint64_t{0};  // folded word characters are below 0x80
 
@@ -33,7 +33,7 @@ constexpr WordLookupTable BuildTable() {
       table.laneMasks[length][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
     }
   }
-  table.entries[0] = {{kNoLane, kNoLane, kNoLane}, {}, {}, kNoIdent, false};
+  table.entries[0] = {{kNoLane, kNoLane, kNoLane}, {}, kNoIdent, false};
   std::size_t count = 1;
   for (std::size_t i = 0; i < kIdentCount; ++i) {
     const WordLanes spelling = PackAtCompileTime(IdentTable[i]);
@@ -52,7 +52,7 @@ constexpr WordLookupTable BuildTable() {
     const bool reserved = std::ranges::binary_search(ReservedTable, IdentTable[i], UpperLess);
     const WordLanes upper = {UpperLane(spelling[0]), UpperLane(spelling[1]),
                              UpperLane(spelling[2])};
-    table.entries[count] = {folded, upper, spelling, static_cast<std::uint16_t>(i), reserved};
+    table.entries[count] = {folded, {spelling, upper}, static_cast<std::uint16_t>(i), reserved};
     table.slots[slot] = static_cast<std::uint16_t>(count++);
     table.longestProbe = std::max(table.longestProbe, probe);
   }

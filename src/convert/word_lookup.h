@@ -21,9 +21,10 @@ using WordLanes = std::array<std::uint64_t, kLookupReach / 8>;
 
 /// An entry of the lookup.
 struct KnownWord {
-  WordLanes folded;     ///< The key: the word folded, zero past its end.
-  WordLanes upper;      ///< The word in capitals (the spelling of a reserved word under -U).
-  WordLanes spelling;   ///< The formal spelling.
+  WordLanes folded;  ///< The key: the word folded, zero past its end.
+  /// [0] the formal spelling, [1] the word in capitals (a reserved word's spelling under -U);
+  /// zero past the word's end, and all zero in the entry of unknown words.
+  std::array<WordLanes, 2> spellings;
   std::uint16_t ident;  ///< Its position in IdentTable, or kNoIdent.
   bool reserved;
 };
@@ -76,7 +77,8 @@ inline const KnownWord& FindKnownWord(const WordLanes& raw, std::size_t length) 
   };
   // Two slots at a time, looked at without a branch between them: they decide almost every
   // word (found, or an empty slot), so the loop's one branch is nearly always the same. A
-  // longer word than any entry matches none.
+  // longer word than any entry matches none: its key has word characters where every entry's
+  // has zeros.
   std::size_t slot = LookupSlot(folded);
   std::uint16_t index;
   for (;;) {
@@ -89,7 +91,7 @@ inline const KnownWord& FindKnownWord(const WordLanes& raw, std::size_t length) 
     if (inFirst | inSecond | (first == 0) | (second == 0)) break;
     slot = (slot + 2) % WordLookupTable::kSlotCount;
   }
-  return kWordLookup.entries[length <= kLongestKnownWord ? index : 0];
+  return kWordLookup.entries[index];
 }
 
 /// What the tables know of the word of `length` word characters at `word` (kLookupReach bytes
