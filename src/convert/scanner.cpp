@@ -46,11 +46,11 @@ struct Quoting {
 
 // The case rules on a word in place, in lanes: for every word the outcome of ApplyCaseRules,
 // which the character scanner uses. The lanes are stored back whether the word is known or not
-// (unknown, they are stored as they were: its entry's spellings are zero and nothing of the word
-// is replaced), so that nothing but -F branches on what the text holds. Returns whether the
+// (unknown, they are stored as they were: its entry keeps every byte and its spellings are
+// zero), so that nothing but -F branches on what the text holds. Returns whether the
 // word is recognised.
-[[gnu::always_inline]] inline bool ConvertWord(char* word, std::size_t length,
-                                               const CaseOptions& options) {
+[[gnu::always_inline]] inline bool ConvertWord(const char* word, char* converted,
+                                               std::size_t length, const CaseOptions& options) {
   WordLanes lanes;
   for (std::size_t lane = 0; lane < lanes.size(); ++lane)
     std::memcpy(&lanes[lane], word + 8 * lane, 8);
@@ -58,16 +58,14 @@ struct Quoting {
   const bool known = found.ident != kNoIdent;
   const bool capitals = found.reserved & options.OptUppercase;  // overrides -F
   if (options.OptFirst && !capitals && (options.OptReserved || !found.reserved)) {
-    word[0] = UpperAscii(word[0]);
+    converted[0] = UpperAscii(word[0]);
     return true;
   }
   const WordLanes& spelling = found.spellings[capitals];
-  const WordLanes& masks = LaneMasks(length);
-  const std::uint64_t take = -std::uint64_t{known};
   // One lane at a time: a copy of all three through memory would cost a round trip.
   for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
-    const std::uint64_t converted = (lanes[lane] & ~(masks[lane] & take)) | spelling[lane];
-    std::memcpy(word + 8 * lane, &converted, 8);
+    const std::uint64_t convertedLane = (lanes[lane] & found.kept[lane]) | spelling[lane];
+    std::memcpy(converted + 8 * lane, &convertedLane, 8);
   }
   return known;
 }
@@ -83,7 +81,7 @@ std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size
   return std::min(stride * kStride + std::countr_zero(nonWord), size);
 }
 
-// Converts the words of the first `size` bytes of the block in place, continuing from the previous
+// Converts the first `size` bytes of the block into `converted`, continuing from the previous
 // block. Returns how many leading bytes are final; the rest, an unfinished word of at most
 // kLongestKnownWord bytes, must come again at the front of the next block. With `inputEnded`
 // every byte is final.
@@ -91,11 +89,16 @@ std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size
 // The masks show where words start and which starts lie outside strings and brace comments;
 // only those words are looked at. A word inside quotes may be cut by a block end: both parts
 // stay as they are, as the whole word would.
-std::size_t ConvertBlock(Conversion& c, std::size_t size, bool inputEnded,
-                         const CaseOptions& caseOptions) {
+// Without `kEcho` the colour changes of ordinary words are not kept: nobody shows them.
+template <bool kEcho>
+[[gnu::always_inline]] inline std::size_t ConvertBlock(Conversion& c, std::size_t size,
+                                                       bool inputEnded,
+                                                       const CaseOptions& caseOptions) {
   // A copy that the stores into the block cannot alias, so that it stays in registers.
   const CaseOptions options = caseOptions;
-  char* const block = c.block;
+  const char* const block = c.block;
+  char* const converted = c.converted;
+  std::memcpy(converted, block, size);
   ColourChange* const colours = c.colours;
   std::size_t colourCount = 0;
   const auto changeColour = [&](std::size_t at, std::uint8_t colour) {
@@ -124,7 +127,7 @@ std::size_t ConvertBlock(Conversion& c, std::size_t size, bool inputEnded,
   };
   for (std::size_t stride = 0; stride < strides; ++stride) {
     const std::uint64_t word = c.masks[stride].word;
-    const std::uint64_t nextWord = c.masks[stride + 1].word;
+    const std::size_t nextRun = std::countr_one(c.masks[stride + 1].word);
     const std::uint64_t outside =
         quoting.OutsideMask(block + stride * kStride, c.masks[stride].quoting);
     std::uint64_t starts = word & ~((word << 1) | inWord) & outside;
@@ -136,24 +139,46 @@ std::size_t ConvertBlock(Conversion& c, std::size_t size, bool inputEnded,
       // ends is up to the text, so that is added without a branch. Only a word that also fills
       // the next stride is followed further.
       std::size_t run = std::countr_one(word >> bit);
-      run += bit + run == kStride ? std::countr_one(nextWord) : 0;
+      run += nextRun & -std::size_t{bit + run == kStride};
       const std::size_t end = bit + run < 2 * kStride ? start + run : WordEnd(c.masks, start, size);
       const std::size_t length = end - start;
       if (end == size && !inputEnded) {
         if (length <= kLongestKnownWord) return finish(start);
         // Unknown whatever follows: only -F touches it, and only its first letter.
         c.inLongWord = true;
-        c.longWordRecognised = ConvertWord(block + start, length, options);
+        c.longWordRecognised = ConvertWord(block + start, converted + start, length, options);
         if (c.longWordRecognised) changeColour(start, ColourKnownWord);
         return finish(size);
       }
-      // Both changes are written for every word and kept only for a recognised one.
-      colours[colourCount] = {static_cast<std::uint32_t>(start), ColourKnownWord};
-      colours[colourCount + 1] = {static_cast<std::uint32_t>(end), ColourNormal};
-      colourCount += 2 * ConvertWord(block + start, length, options);
+      const bool recognised = ConvertWord(block + start, converted + start, length, options);
+      if constexpr (kEcho) {
+        // Both changes are written for every word and kept only for a recognised one.
+        colours[colourCount] = {static_cast<std::uint32_t>(start), ColourKnownWord};
+        colours[colourCount + 1] = {static_cast<std::uint32_t>(end), ColourNormal};
+        colourCount += 2 * recognised;
+      }
     }
   }
   return finish(size);
+}
+
+// The block loop compiled twice: for any x86-64 processor, and with the bit instructions
+// (tzcnt, shlx, andn, blsr) that come with AVX2, which leave out a test and a move here and there
+// in a loop that runs for every word.
+std::size_t ConvertBlockPlain(Conversion& c, std::size_t size, bool inputEnded,
+                              const CaseOptions& options, bool echo) {
+  return echo ? ConvertBlock<true>(c, size, inputEnded, options)
+              : ConvertBlock<false>(c, size, inputEnded, options);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]]
+#endif
+std::size_t
+ConvertBlockAvx2(Conversion& c, std::size_t size, bool inputEnded, const CaseOptions& options,
+                 bool echo) {
+  return echo ? ConvertBlock<true>(c, size, inputEnded, options)
+              : ConvertBlock<false>(c, size, inputEnded, options);
 }
 
 }  // namespace
@@ -170,14 +195,16 @@ void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOp
       size = static_cast<std::size_t>(static_cast<const char*>(stop) - c.block);
       ended = true;
     }
-    const std::size_t final = ConvertBlock(c, size, ended, options);
+    const std::size_t final = c.level >= VectorLevel::Avx2
+                                  ? ConvertBlockAvx2(c, size, ended, options, echo)
+                                  : ConvertBlockPlain(c, size, ended, options, echo);
     if (final > 0) {
       // The echo first: when the write fails, the screen has shown all that was converted.
       if (echo) {
-        ConsoleEchoInColours({c.block, final}, {c.colours, c.colourCount});
+        ConsoleEchoInColours({c.converted, final}, {c.colours, c.colourCount});
         ConsoleFlush();
       }
-      streams.write({c.block, final});
+      streams.write({c.converted, final});
     }
     held = size - final;
     std::memmove(c.block, c.block + final, held);

@@ -31,12 +31,14 @@ struct ConversionStreams {
 /// a value so that several conversions can run at once, each on its own thread; it is large,
 /// so keep it on the heap (std::make_unique) rather than on a thread's stack.
 struct Conversion {
-  // The block: read into, converted in place and written out from, so the bytes that do not
-  // change are never copied. The slack past its end lets the classification read whole strides
-  // and a word be read and written as whole 8-byte lanes.
+  // The block as read, and as converted and written out. The words are read from the one and
+  // written to the other: in place, a word's load would overlap the previous word's stores and
+  // wait for them. The slack past their ends lets the classification read whole strides and a
+  // word be read and written as whole 8-byte lanes.
   static constexpr std::size_t kSlack = kStride;
   static_assert(kSlack >= kLookupReach);
   alignas(kStride) char block[kBlockSize + kSlack];
+  alignas(kStride) char converted[kBlockSize + kSlack];
   StrideMasks masks[kBlockSize / kStride + 1];  // and one empty past the last
   VectorLevel level = BestVectorLevel();        ///< The instructions it classifies with.
   // The colour changes of the echo of a block: two per recognised word, which needs a separator.

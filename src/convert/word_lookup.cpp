@@ -33,7 +33,8 @@ constexpr WordLookupTable BuildTable() {
       table.laneMasks[length][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
     }
   }
-  table.entries[0] = {{kNoLane, kNoLane, kNoLane}, {}, kNoIdent, false};
+  table.entries[0] = {
+      {kNoLane, kNoLane, kNoLane}, {}, {kNoLane, kNoLane, kNoLane}, kNoIdent, false};
   std::size_t count = 1;
   for (std::size_t i = 0; i < kIdentCount; ++i) {
     const WordLanes spelling = PackAtCompileTime(IdentTable[i]);
@@ -52,7 +53,9 @@ constexpr WordLookupTable BuildTable() {
     const bool reserved = std::ranges::binary_search(ReservedTable, IdentTable[i], UpperLess);
     const WordLanes upper = {UpperLane(spelling[0]), UpperLane(spelling[1]),
                              UpperLane(spelling[2])};
-    table.entries[count] = {folded, {spelling, upper}, static_cast<std::uint16_t>(i), reserved};
+    const WordLanes kept = {~masks[0], ~masks[1], ~masks[2]};
+    table.entries[count] = {
+        folded, {spelling, upper}, kept, static_cast<std::uint16_t>(i), reserved};
     table.slots[slot] = static_cast<std::uint16_t>(count++);
     table.longestProbe = std::max(table.longestProbe, probe);
   }

@@ -25,6 +25,9 @@ struct KnownWord {
   /// [0] the formal spelling, [1] the word in capitals (a reserved word's spelling under -U);
   /// zero past the word's end, and all zero in the entry of unknown words.
   std::array<WordLanes, 2> spellings;
+  /// The bytes of the lanes that a spelling leaves as they are: all past the word's end, and
+  /// all of them for an unknown word.
+  WordLanes kept;
   std::uint16_t ident;  ///< Its position in IdentTable, or kNoIdent.
   bool reserved;
 };
@@ -34,7 +37,7 @@ inline constexpr std::uint16_t kNoIdent = 0xFFFF;
 
 /// The table behind the lookup, built at compile time.
 struct WordLookupTable {
-  static constexpr unsigned kSlotBits = 12;  // a sixth full: most unknown words miss at once
+  static constexpr unsigned kSlotBits = 13;  // a twelfth full: most words end at their first slot
   static constexpr std::size_t kSlotCount = std::size_t{1} << kSlotBits;
   /// 0 for an empty slot, else an index into entries; entries[0] is the entry of unknown words,
   /// whose key no word matches.
@@ -71,25 +74,23 @@ inline const KnownWord& FindKnownWord(const WordLanes& raw, std::size_t length) 
   const WordLanes& masks = LaneMasks(length);
   const WordLanes folded = {FoldLane(raw[0]) & masks[0], FoldLane(raw[1]) & masks[1],
                             FoldLane(raw[2]) & masks[2]};
-  const auto matches = [&folded](const KnownWord& entry) {
-    return ((entry.folded[0] ^ folded[0]) | (entry.folded[1] ^ folded[1]) |
-            (entry.folded[2] ^ folded[2])) == 0;
+  // Zero when the search ends at `index`: an empty slot (index 0), or the word's entry.
+  const auto goesOn = [&folded](std::uint16_t index) {
+    const WordLanes& key = kWordLookup.entries[index].folded;
+    const std::uint64_t differs =
+        (key[0] ^ folded[0]) | (key[1] ^ folded[1]) | (key[2] ^ folded[2]);
+    return differs & -std::uint64_t{index != 0};
   };
-  // Two slots at a time, looked at without a branch between them: they decide almost every
-  // word (found, or an empty slot), so the loop's one branch is nearly always the same. A
-  // longer word than any entry matches none: its key has word characters where every entry's
-  // has zeros.
+  // The first slot decides almost every word: it is empty (an unknown word) or holds the word.
+  // Both are tested as one number, without a branch between them (whether a word is known is up
+  // to the text); the loop's one branch goes on only past a slot that another word holds, which
+  // the sparse table keeps rare. A longer word than any entry matches none: its key has word
+  // characters where every entry's has zeros.
   std::size_t slot = LookupSlot(folded);
-  std::uint16_t index;
-  for (;;) {
-    const std::uint16_t first = kWordLookup.slots[slot];
-    const std::uint16_t second = kWordLookup.slots[(slot + 1) % WordLookupTable::kSlotCount];
-    const bool inFirst = matches(kWordLookup.entries[first]);
-    const bool inSecond = matches(kWordLookup.entries[second]);
-    // Masks instead of ?:, which compiles into branches here.
-    index = static_cast<std::uint16_t>((first & -int{inFirst}) | (second & -int{inSecond}));
-    if (inFirst | inSecond | (first == 0) | (second == 0)) break;
-    slot = (slot + 2) % WordLookupTable::kSlotCount;
+  std::uint16_t index = kWordLookup.slots[slot];
+  while (goesOn(index) != 0) {
+    slot = (slot + 1) % WordLookupTable::kSlotCount;
+    index = kWordLookup.slots[slot];
   }
   return kWordLookup.entries[index];
 }
