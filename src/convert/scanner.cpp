@@ -57,7 +57,10 @@ struct Quoting {
   const KnownWord& found = FindKnownWord(lanes, length);
   const bool known = found.ident != kNoIdent;
   const bool capitals = found.reserved & options.OptUppercase;  // overrides -F
-  if (options.OptFirst && !capitals && (options.OptReserved || !found.reserved)) {
+  // -F capitalises reserved words only with -R.
+  const bool firstLetter =
+      found.reserved ? options.OptFirst & options.OptReserved : options.OptFirst;
+  if (firstLetter & !capitals) {
     converted[0] = UpperAscii(word[0]);
     return true;
   }
@@ -105,12 +108,14 @@ template <bool kEcho>
     colours[colourCount++] = {static_cast<std::uint32_t>(at), colour};
   };
   ClassifyBlock(c.level, block, size, c.masks);
+  // A word that ends where the block ends may go on in the next one, unless the input ended.
+  const std::size_t heldFrom = inputEnded ? size + 1 : size;
   const std::size_t strides = (size + kStride - 1) / kStride;
   c.masks[strides] = {};     // a word at the end of the last stride goes on into no word
   std::uint64_t inWord = 0;  // 1 when the stride before ended inside a word
   if (c.inLongWord) {
     const std::size_t end = WordEnd(c.masks, 0, size);
-    if (end == size && !inputEnded) {
+    if (end == heldFrom) {
       c.colourCount = 0;
       return size;
     }
@@ -142,7 +147,7 @@ template <bool kEcho>
       run += nextRun & -std::size_t{bit + run == kStride};
       const std::size_t end = bit + run < 2 * kStride ? start + run : WordEnd(c.masks, start, size);
       const std::size_t length = end - start;
-      if (end == size && !inputEnded) {
+      if (end == heldFrom) {
         if (length <= kLongestKnownWord) return finish(start);
         // Unknown whatever follows: only -F touches it, and only its first letter.
         c.inLongWord = true;

@@ -38,6 +38,9 @@ struct Conversion {
   static constexpr std::size_t kSlack = kStride;
   static_assert(kSlack >= kLookupReach);
   alignas(kStride) char block[kBlockSize + kSlack];
+  // Half a page apart, so that a word's loads never look like the stores of the word before
+  // (the processor compares addresses by their place in a 4 KiB page first).
+  char spacer[2048 - kSlack];
   alignas(kStride) char converted[kBlockSize + kSlack];
   StrideMasks masks[kBlockSize / kStride + 1];  // and one empty past the last
   VectorLevel level = BestVectorLevel();        ///< The instructions it classifies with.
