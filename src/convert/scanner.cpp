@@ -57,12 +57,12 @@ struct Quoting {
   const KnownWord& found = FindKnownWord(lanes, length);
   const bool known = found.ident != kNoIdent;
   const bool capitals = found.reserved & options.OptUppercase;  // overrides -F
-  // -F capitalises reserved words only with -R.
-  const bool firstLetter =
-      found.reserved ? options.OptFirst & options.OptReserved : options.OptFirst;
-  if (firstLetter & !capitals) {
-    converted[0] = UpperAscii(word[0]);
-    return true;
+  if (options.OptFirst) [[unlikely]] {
+    // -F capitalises reserved words only with -R.
+    if (!capitals && (options.OptReserved || !found.reserved)) {
+      converted[0] = UpperAscii(word[0]);
+      return true;
+    }
   }
   const WordLanes& spelling = found.spellings[capitals];
   // One lane at a time: a copy of all three through memory would cost a round trip.
@@ -132,7 +132,7 @@ template <bool kEcho>
   };
   for (std::size_t stride = 0; stride < strides; ++stride) {
     const std::uint64_t word = c.masks[stride].word;
-    const std::size_t nextRun = std::countr_one(c.masks[stride + 1].word);
+    const std::uint64_t nextWordShifted = c.masks[stride + 1].word << 1;
     const std::uint64_t outside =
         quoting.OutsideMask(block + stride * kStride, c.masks[stride].quoting);
     std::uint64_t starts = word & ~((word << 1) | inWord) & outside;
@@ -140,12 +140,11 @@ template <bool kEcho>
     for (; starts != 0; starts &= starts - 1) {
       const int bit = std::countr_zero(starts);
       const std::size_t start = stride * kStride + bit;
-      // A word that fills the rest of its stride goes on into the next one; where the stride
-      // ends is up to the text, so that is added without a branch. Only a word that also fills
-      // the next stride is followed further.
-      std::size_t run = std::countr_one(word >> bit);
-      run += nextRun & -std::size_t{bit + run == kStride};
-      const std::size_t end = bit + run < 2 * kStride ? start + run : WordEnd(c.masks, start, size);
+      // The 64 bytes from the start on, across the end of the stride (where a word crosses it is
+      // up to the text, so without a branch); only a word at least that long is followed further.
+      const std::uint64_t ahead = (word >> bit) | (nextWordShifted << (63 - bit));
+      const std::size_t run = std::countr_one(ahead);
+      const std::size_t end = run < kStride ? start + run : WordEnd(c.masks, start, size);
       const std::size_t length = end - start;
       if (end == heldFrom) {
         if (length <= kLongestKnownWord) return finish(start);

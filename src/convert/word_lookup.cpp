@@ -31,6 +31,7 @@ constexpr WordLookupTable BuildTable() {
   for (std::size_t length = 0; length <= kLookupReach; ++length) {
     for (std::size_t i = 0; i < length; ++i) {
       table.laneMasks[length][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+      table.foldBits[length][i / 8] |= std::uint64_t{0x20} << (8 * (i % 8));
     }
   }
   table.entries[0] = {

@@ -45,6 +45,8 @@ struct WordLookupTable {
   std::array<KnownWord, 1 + kIdentCount> entries;
   /// For every length up to kLookupReach, the masks that keep that many bytes of the lanes.
   std::array<WordLanes, kLookupReach + 1> laneMasks;
+  /// For every length up to kLookupReach, the bits that fold that many bytes (FoldLane).
+  std::array<WordLanes, kLookupReach + 1> foldBits;
   std::size_t longestProbe;
 };
 
@@ -63,17 +65,15 @@ constexpr std::size_t LookupSlot(const WordLanes& folded) {
   return static_cast<std::size_t>(mixed >> (64 - WordLookupTable::kSlotBits));
 }
 
-/// Returns the masks that keep the first `length` bytes of the lanes (all of them from 24 on).
-inline const WordLanes& LaneMasks(std::size_t length) {
-  return kWordLookup.laneMasks[std::min(length, kLookupReach)];
-}
-
 /// The entry of the word of `length` word characters whose first kLookupReach bytes (with
 /// whatever follows the word) are `raw`; for an unknown word, the entry with ident kNoIdent.
 inline const KnownWord& FindKnownWord(const WordLanes& raw, std::size_t length) {
-  const WordLanes& masks = LaneMasks(length);
-  const WordLanes folded = {FoldLane(raw[0]) & masks[0], FoldLane(raw[1]) & masks[1],
-                            FoldLane(raw[2]) & masks[2]};
+  const std::size_t reach = std::min(length, kLookupReach);
+  const WordLanes& masks = kWordLookup.laneMasks[reach];
+  const WordLanes& foldBits = kWordLookup.foldBits[reach];
+  // FoldLane(raw) & masks, with the folding bits taken from the table like the masks.
+  const WordLanes folded = {(raw[0] & masks[0]) | foldBits[0], (raw[1] & masks[1]) | foldBits[1],
+                            (raw[2] & masks[2]) | foldBits[2]};
   // Zero when the search ends at `index`: an empty slot (index 0), or the word's entry.
   const auto goesOn = [&folded](std::uint16_t index) {
     const WordLanes& key = kWordLookup.entries[index].folded;
