@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -13,6 +14,9 @@
 #include "convert/word_tables.h"
 
 namespace {
+
+static_assert((offsetof(Conversion, converted) - offsetof(Conversion, block)) % 4096 == 2048,
+              "the two blocks are half a page apart");
 
 // The quoting state as the scanner carries it through a block, in registers. Its updates are
 // free of branches: where the quotes fall is up to the text, and a mispredicted branch costs more

@@ -1,4 +1,4 @@
-// The scanner: converts a source text block by block, in place, and echoes it. Only the letters
+// The scanner: converts a source text block by block, and echoes it. Only the letters
 // of words outside quoted strings and brace comments change; every other byte stays where it
 // is. The input ends at its end or before its first Ctrl-Z. A word that runs into the end of a
 // block is held back for the next one while it could still be a known word, and decided at once
