@@ -60,15 +60,14 @@ struct Quoting {
     std::memcpy(&lanes[lane], word + 8 * lane, 8);
   const KnownWord& found = FindKnownWord(lanes, length);
   const bool known = found.ident != kNoIdent;
-  const bool capitals = found.reserved & options.OptUppercase;  // overrides -F
   if (options.OptFirst) [[unlikely]] {
-    // -F capitalises reserved words only with -R.
-    if (!capitals && (options.OptReserved || !found.reserved)) {
+    // -F capitalises reserved words only with -R, and -U overrides it for them.
+    if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
       converted[0] = UpperAscii(word[0]);
       return true;
     }
   }
-  const WordLanes& spelling = found.spellings[capitals];
+  const WordLanes& spelling = found.spellings[options.OptUppercase];
   // One lane at a time: a copy of all three through memory would cost a round trip.
   for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
     const std::uint64_t convertedLane = (lanes[lane] & found.kept[lane]) | spelling[lane];

@@ -55,8 +55,11 @@ constexpr WordLookupTable BuildTable() {
     const WordLanes upper = {UpperLane(spelling[0]), UpperLane(spelling[1]),
                              UpperLane(spelling[2])};
     const WordLanes kept = {~masks[0], ~masks[1], ~masks[2]};
-    table.entries[count] = {
-        folded, {spelling, upper}, kept, static_cast<std::uint16_t>(i), reserved};
+    table.entries[count] = {folded,
+                            {spelling, reserved ? upper : spelling},
+                            kept,
+                            static_cast<std::uint16_t>(i),
+                            reserved};
     table.slots[slot] = static_cast<std::uint16_t>(count++);
     table.longestProbe = std::max(table.longestProbe, probe);
   }

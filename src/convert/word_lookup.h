@@ -22,8 +22,9 @@ using WordLanes = std::array<std::uint64_t, kLookupReach / 8>;
 /// An entry of the lookup.
 struct KnownWord {
   WordLanes folded;  ///< The key: the word folded, zero past its end.
-  /// [0] the formal spelling, [1] the word in capitals (a reserved word's spelling under -U);
-  /// zero past the word's end, and all zero in the entry of unknown words.
+  /// [0] the spelling without -U, the formal one; [1] the spelling under -U: in capitals for a
+  /// reserved word, else the formal one. Zero past the word's end, and all zero in the entry of
+  /// unknown words.
   std::array<WordLanes, 2> spellings;
   /// The bytes of the lanes that a spelling leaves as they are: all past the word's end, and
   /// all of them for an unknown word.
