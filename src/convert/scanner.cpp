@@ -145,19 +145,21 @@ template <bool kEcho>
       const std::size_t start = stride * kStride + bit;
       // The 64 bytes from the start on, across the end of the stride (where a word crosses it is
       // up to the text, so without a branch); only a word at least that long is followed further.
+      // The lookup gets the run, which is the length of any word it could know.
       const std::uint64_t ahead = (word >> bit) | (nextWordShifted << (63 - bit));
       const std::size_t run = std::countr_one(ahead);
+      static_assert(kStride < kMaskedLengths && kLongestKnownWord < kStride);
       const std::size_t end = run < kStride ? start + run : WordEnd(c.masks, start, size);
       const std::size_t length = end - start;
       if (end == heldFrom) {
         if (length <= kLongestKnownWord) return finish(start);
         // Unknown whatever follows: only -F touches it, and only its first letter.
         c.inLongWord = true;
-        c.longWordRecognised = ConvertWord(block + start, converted + start, length, options);
+        c.longWordRecognised = ConvertWord(block + start, converted + start, run, options);
         if (c.longWordRecognised) changeColour(start, ColourKnownWord);
         return finish(size);
       }
-      const bool recognised = ConvertWord(block + start, converted + start, length, options);
+      const bool recognised = ConvertWord(block + start, converted + start, run, options);
       if constexpr (kEcho) {
         // Both changes are written for every word and kept only for a recognised one.
         colours[colourCount] = {static_cast<std::uint32_t>(start), ColourKnownWord};

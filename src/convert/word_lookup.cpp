@@ -28,8 +28,8 @@ constexpr WordLanes PackAtCompileTime(std::string_view word) {
 
 constexpr WordLookupTable BuildTable() {
   WordLookupTable table{};
-  for (std::size_t length = 0; length <= kLookupReach; ++length) {
-    for (std::size_t i = 0; i < length; ++i) {
+  for (std::size_t length = 0; length < kMaskedLengths; ++length) {
+    for (std::size_t i = 0; i < std::min(length, kLookupReach); ++i) {
       table.laneMasks[length][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
       table.foldBits[length][i / 8] |= std::uint64_t{0x20} << (8 * (i % 8));
     }
@@ -74,7 +74,7 @@ static_assert(kWordLookup.longestProbe <= 4, "the hash spreads the words well");
 WordKnowledge LookupWord(const char* word, std::size_t length) {
   WordLanes raw;
   std::memcpy(raw.data(), word, kLookupReach);
-  const KnownWord& found = FindKnownWord(raw, length);
+  const KnownWord& found = FindKnownWord(raw, std::min(length, kMaskedLengths - 1));
   return found.ident == kNoIdent ? WordKnowledge{}
                                  : WordKnowledge{IdentTable[found.ident], found.reserved};
 }

@@ -17,6 +17,10 @@
 /// How far the lookup reads from the start of a word: its lanes.
 inline constexpr std::size_t kLookupReach = 24;
 
+/// FindKnownWord takes the lengths below this; a longer word is unknown, and is passed as
+/// kMaskedLengths - 1 long.
+inline constexpr std::size_t kMaskedLengths = 65;
+
 using WordLanes = std::array<std::uint64_t, kLookupReach / 8>;
 
 /// An entry of the lookup.
@@ -44,10 +48,10 @@ struct WordLookupTable {
   /// whose key no word matches.
   std::array<std::uint16_t, kSlotCount> slots;
   std::array<KnownWord, 1 + kIdentCount> entries;
-  /// For every length up to kLookupReach, the masks that keep that many bytes of the lanes.
-  std::array<WordLanes, kLookupReach + 1> laneMasks;
-  /// For every length up to kLookupReach, the bits that fold that many bytes (FoldLane).
-  std::array<WordLanes, kLookupReach + 1> foldBits;
+  /// For every length, the masks that keep that many bytes of the lanes (all from 24 on).
+  std::array<WordLanes, kMaskedLengths> laneMasks;
+  /// For every length, the bits that fold that many bytes of the lanes (FoldLane).
+  std::array<WordLanes, kMaskedLengths> foldBits;
   std::size_t longestProbe;
 };
 
@@ -66,12 +70,12 @@ constexpr std::size_t LookupSlot(const WordLanes& folded) {
   return static_cast<std::size_t>(mixed >> (64 - WordLookupTable::kSlotBits));
 }
 
-/// The entry of the word of `length` word characters whose first kLookupReach bytes (with
-/// whatever follows the word) are `raw`; for an unknown word, the entry with ident kNoIdent.
+/// The entry of the word of `length` (below kMaskedLengths) word characters whose first
+/// kLookupReach bytes (with whatever follows the word) are `raw`; for an unknown word, the entry
+/// with ident kNoIdent.
 inline const KnownWord& FindKnownWord(const WordLanes& raw, std::size_t length) {
-  const std::size_t reach = std::min(length, kLookupReach);
-  const WordLanes& masks = kWordLookup.laneMasks[reach];
-  const WordLanes& foldBits = kWordLookup.foldBits[reach];
+  const WordLanes& masks = kWordLookup.laneMasks[length];
+  const WordLanes& foldBits = kWordLookup.foldBits[length];
   // FoldLane(raw) & masks, with the folding bits taken from the table like the masks.
   const WordLanes folded = {(raw[0] & masks[0]) | foldBits[0], (raw[1] & masks[1]) | foldBits[1],
                             (raw[2] & masks[2]) | foldBits[2]};
