@@ -8,6 +8,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "console/console.h"
 #include "convert/byte_classes.h"
 #include "convert/word_lookup.h"
@@ -76,6 +80,56 @@ struct Quoting {
   return known;
 }
 
+#if defined(__x86_64__)
+// ConvertWord with the three lanes in one AVX2 register, and a fourth that is loaded with them
+// and stored back as it was: the same outcome in about two thirds of the instructions. (Every
+// 32-byte load stays inside its table or entry; the blocks have slack for the rest.)
+[[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]] inline bool ConvertWordWide(
+    const char* word, char* converted, std::size_t length, const CaseOptions& options) {
+  const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
+  const __m256i masks =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordLookup.laneMasks[length].data()));
+  const __m256i foldBits =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordLookup.foldBits[length].data()));
+  const __m256i folded = _mm256_or_si256(_mm256_and_si256(raw, masks), foldBits);
+  const WordLanes key = {static_cast<std::uint64_t>(_mm256_extract_epi64(folded, 0)),
+                         static_cast<std::uint64_t>(_mm256_extract_epi64(folded, 1)),
+                         static_cast<std::uint64_t>(_mm256_extract_epi64(folded, 2))};
+  // As in FindKnownWord: the search goes on only past a slot that another word holds.
+  std::size_t slot = LookupSlot(key);
+  std::uint16_t index = kWordLookup.slots[slot];
+  for (;;) {
+    const __m256i entryKey = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(kWordLookup.entries[index].folded.data()));
+    const std::uint32_t equalBytes =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi64(entryKey, folded)));
+    const std::uint32_t goesOn = (~equalBytes & 0xFFFFFFu) & -std::uint32_t{index != 0};
+    if (goesOn == 0) break;
+    slot = (slot + 1) % WordLookupTable::kSlotCount;
+    index = kWordLookup.slots[slot];
+  }
+  const KnownWord& found = kWordLookup.entries[index];
+  if (options.OptFirst) [[unlikely]] {
+    if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
+      converted[0] = UpperAscii(word[0]);
+      return true;
+    }
+  }
+  const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(found.kept.data()));
+  const __m256i spelling = _mm256_loadu_si256(
+      reinterpret_cast<const __m256i*>(found.spellings[options.OptUppercase].data()));
+  const __m256i result = _mm256_or_si256(_mm256_and_si256(raw, kept), spelling);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(converted),
+                      _mm256_blend_epi32(result, raw, 0xC0));  // the fourth lane as it was
+  return found.ident != kNoIdent;
+}
+#else
+inline bool ConvertWordWide(const char* word, char* converted, std::size_t length,
+                            const CaseOptions& options) {
+  return ConvertWord(word, converted, length, options);
+}
+#endif
+
 // The first byte at or after `from` that is not a word character, or `size`.
 std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size) {
   std::size_t stride = from / kStride;
@@ -96,7 +150,7 @@ std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size
 // only those words are looked at. A word inside quotes may be cut by a block end: both parts
 // stay as they are, as the whole word would.
 // Without `kEcho` the colour changes of ordinary words are not kept: nobody shows them.
-template <bool kEcho>
+template <bool kEcho, bool kWide>
 [[gnu::always_inline]] inline std::size_t ConvertBlock(Conversion& c, std::size_t size,
                                                        bool inputEnded,
                                                        const CaseOptions& caseOptions) {
@@ -159,7 +213,12 @@ template <bool kEcho>
         if (c.longWordRecognised) changeColour(start, ColourKnownWord);
         return finish(size);
       }
-      const bool recognised = ConvertWord(block + start, converted + start, run, options);
+      bool recognised;
+      if constexpr (kWide) {
+        recognised = ConvertWordWide(block + start, converted + start, run, options);
+      } else {
+        recognised = ConvertWord(block + start, converted + start, run, options);
+      }
       if constexpr (kEcho) {
         // Both changes are written for every word and kept only for a recognised one.
         colours[colourCount] = {static_cast<std::uint32_t>(start), ColourKnownWord};
@@ -171,23 +230,23 @@ template <bool kEcho>
   return finish(size);
 }
 
-// The block loop compiled twice: for any x86-64 processor, and with the bit instructions
-// (tzcnt, shlx, andn, blsr) that come with AVX2, which leave out a test and a move here and there
-// in a loop that runs for every word.
+// The block loop compiled twice: for any x86-64 processor, and with AVX2 for the word lanes and
+// the bit instructions that come with it (tzcnt, shlx, andn, blsr), which leave out a test and a
+// move here and there in a loop that runs for every word.
 std::size_t ConvertBlockPlain(Conversion& c, std::size_t size, bool inputEnded,
                               const CaseOptions& options, bool echo) {
-  return echo ? ConvertBlock<true>(c, size, inputEnded, options)
-              : ConvertBlock<false>(c, size, inputEnded, options);
+  return echo ? ConvertBlock<true, false>(c, size, inputEnded, options)
+              : ConvertBlock<false, false>(c, size, inputEnded, options);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]]
+[[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt"), gnu::flatten]]
 #endif
 std::size_t
 ConvertBlockAvx2(Conversion& c, std::size_t size, bool inputEnded, const CaseOptions& options,
                  bool echo) {
-  return echo ? ConvertBlock<true>(c, size, inputEnded, options)
-              : ConvertBlock<false>(c, size, inputEnded, options);
+  return echo ? ConvertBlock<true, true>(c, size, inputEnded, options)
+              : ConvertBlock<false, true>(c, size, inputEnded, options);
 }
 
 }  // namespace
