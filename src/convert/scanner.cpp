@@ -84,6 +84,12 @@ struct Quoting {
 // ConvertWord with the three lanes in one AVX2 register, and a fourth that is loaded with them
 // and stored back as it was: the same outcome in about two thirds of the instructions. (Every
 // 32-byte load stays inside its table or entry; the blocks have slack for the rest.)
+static_assert(offsetof(KnownWord, kept) + 32 <= sizeof(KnownWord) &&
+              offsetof(KnownWord, spellings) + sizeof(WordLanes) + 32 <= sizeof(KnownWord));
+static_assert(offsetof(WordLookupTable, foldBits) + sizeof(WordLookupTable::foldBits) + 8 <=
+              sizeof(WordLookupTable));
+static_assert(Conversion::kSlack >= 32);
+
 [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]] inline bool ConvertWordWide(
     const char* word, char* converted, std::size_t length, const CaseOptions& options) {
   const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
