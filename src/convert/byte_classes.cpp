@@ -131,10 +131,14 @@ template <StrideMasks (*kClassifyStride)(const char*)>
 
 VectorLevel BestVectorLevel() {
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw")) return VectorLevel::Avx512;
-  if (__builtin_cpu_supports("avx2")) return VectorLevel::Avx2;
-  return VectorLevel::Sse2;
+  // Asked once, also when conversions start on several threads at once.
+  static const VectorLevel best = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw")) return VectorLevel::Avx512;
+    if (__builtin_cpu_supports("avx2")) return VectorLevel::Avx2;
+    return VectorLevel::Sse2;
+  }();
+  return best;
 #else
   return VectorLevel::Portable;
 #endif
