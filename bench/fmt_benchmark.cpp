@@ -39,9 +39,9 @@ struct Measurement {
   std::exit(2);
 }
 
-// The text of the tree's files. The one call to switch for another mix of the generator.
+// The text of the tree's files: shaped like real programs, as orvelt's own figures are.
 std::string SourceText(std::size_t size, std::uint64_t seed) {
-  return GeneratePascalText(size, seed);
+  return GeneratePascalText(size, seed, PascalMix::RealLike);
 }
 
 // Writes `size` bytes of source text to `path`, a MiB at a time.
