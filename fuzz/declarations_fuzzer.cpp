@@ -1,0 +1,75 @@
+// Fuzz target of the declaration reader: arbitrary bytes, with these invariants on each input:
+// - the reader ends (libFuzzer's timeout catches a hang) without a sanitizer report;
+// - every name is an identifier of word characters that does not begin with a digit, is no
+//   keyword of the reader, is at most kLongestDeclaredName long and stands on a line of the
+//   text, the lines in order;
+// - letter case changes nothing: the text in capitals declares the same names on the same lines.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/declarations.h"
+#include "convert/word_tables.h"
+
+namespace {
+
+constexpr char kEndOfText = 26;
+
+void Require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "declaration reader invariant broken: %s\n", what);
+  std::abort();
+}
+
+struct Declared {
+  std::string name;
+  std::size_t line;
+};
+
+std::vector<Declared> DeclaredIn(std::string_view text) {
+  std::vector<Declared> declared;
+  ReadDeclarations(text, [&declared](std::string_view name, std::size_t line) {
+    declared.push_back({std::string(name), line});
+  });
+  return declared;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view code = text.substr(0, text.find(kEndOfText));
+  const std::size_t lines =
+      1 + static_cast<std::size_t>(std::count(code.begin(), code.end(), '\n'));
+
+  const std::vector<Declared> declared = DeclaredIn(text);
+  std::size_t previousLine = 1;
+  for (const Declared& name : declared) {
+    Require(!name.name.empty() && name.name.size() <= kLongestDeclaredName, "a name's length");
+    Require(std::ranges::all_of(name.name, [](char c) { return IsWordChar(c); }) &&
+                !(name.name[0] >= '0' && name.name[0] <= '9'),
+            "a name is an identifier");
+    Require(!IsReaderKeyword(name.name), "no keyword is a name");
+    Require(code.find(name.name) != std::string_view::npos, "a name stands in the code");
+    Require(name.line >= previousLine && name.line <= lines, "lines in order and in the text");
+    previousLine = name.line;
+  }
+
+  std::string capitals(text);
+  for (char& c : capitals)
+    c = UpperAscii(c);
+  const std::vector<Declared> declaredInCapitals = DeclaredIn(capitals);
+  Require(declaredInCapitals.size() == declared.size(), "capitals declare as many names");
+  for (std::size_t i = 0; i < declared.size(); ++i) {
+    std::string upper = declared[i].name;
+    UpperInPlace(upper);
+    Require(declaredInCapitals[i].name == upper && declaredInCapitals[i].line == declared[i].line,
+            "capitals declare the same names on the same lines");
+  }
+  return 0;
+}
