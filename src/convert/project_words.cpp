@@ -1,0 +1,201 @@
+// This file implements the gathering of a run's project words, the checks of word lists and the
+// listing that explains every spelling.
+#include "convert/project_words.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "convert/declarations.h"
+#include "convert/dialect_words.h"
+#include "convert/word_tables.h"
+
+namespace {
+
+constexpr std::string_view kDialectPlace = "dialect tp7";
+constexpr std::string_view kNotAnIdentifier = " is not an identifier";
+constexpr std::string_view kReservedWord = " is a reserved word";
+constexpr std::string_view kTooLong = " is longer than 255 characters";
+constexpr std::string_view kSpelledAs = " is spelled ";
+
+std::string Capitals(std::string_view word) {
+  std::string upper(word);
+  UpperInPlace(upper);
+  return upper;
+}
+
+// The word in double quotes, its bytes that are not printable ASCII as \xNN.
+std::string Quoted(std::string_view word) {
+  std::string quoted = "\"";
+  for (const char c : word.substr(0, 80)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      quoted += escaped;
+    } else {
+      quoted += c;
+    }
+  }
+  if (word.size() > 80) quoted += "...";
+  return quoted + '"';
+}
+
+bool IsIdentifier(std::string_view word) {
+  return !word.empty() && !(word[0] >= '0' && word[0] <= '9') &&
+         std::ranges::all_of(word, [](char c) { return IsWordChar(c); });
+}
+
+std::string_view Trimmed(std::string_view line) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f'; };
+  while (!line.empty() && blank(line.front()))
+    line.remove_prefix(1);
+  while (!line.empty() && blank(line.back()))
+    line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+ProjectWords::Entry& ProjectWords::EntryOf(std::string_view word) {
+  return entries_[Capitals(word)];
+}
+
+std::size_t ProjectWords::FileIndex(std::string_view file) {
+  if (!files_.empty() && files_.back() == file) return files_.size() - 1;  // the usual case
+  const auto [found, added] = fileIndexes_.try_emplace(std::string(file), files_.size());
+  if (added) files_.emplace_back(file);
+  return found->second;
+}
+
+std::string ProjectWords::PlaceText(Place place) const {
+  if (place.line == 0) return std::string(kDialectPlace);
+  return files_[place.file] + ':' + std::to_string(place.line);
+}
+
+std::optional<std::string> ProjectWords::AddWordList(std::string_view listName,
+                                                     std::string_view text) {
+  const std::size_t file = FileIndex(listName);
+  struct Listed {
+    std::string_view word;
+    std::size_t line;
+  };
+  std::vector<Listed> listed;
+  std::unordered_map<std::string, std::size_t> inThisList;  // capitals -> index into listed
+  std::size_t lineNumber = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++lineNumber;
+    line = Trimmed(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const auto refuse = [&](std::string_view reason) {
+      return std::string(listName) + ':' + std::to_string(lineNumber) + ": " + Quoted(line) +
+             std::string(reason);
+    };
+    if (!IsIdentifier(line)) return refuse(kNotAnIdentifier);
+    if (line.size() > kLongestDeclaredName) return refuse(kTooLong);
+    if (IsReaderKeyword(line)) return refuse(kReservedWord);
+    const std::string key = Capitals(line);
+    if (const auto same = inThisList.find(key); same != inThisList.end()) {
+      const Listed& first = listed[same->second];
+      if (first.word != line) {
+        return refuse(std::string(kSpelledAs) + Quoted(first.word) + " at " +
+                      PlaceText({file, first.line}));
+      }
+      continue;
+    }
+    if (const auto earlier = entries_.find(key); earlier != entries_.end() &&
+                                                 !earlier->second.listed.empty() &&
+                                                 earlier->second.listed != line) {
+      return refuse(std::string(kSpelledAs) + Quoted(earlier->second.listed) + " at " +
+                    PlaceText(earlier->second.listedAt));
+    }
+    inThisList.emplace(key, listed.size());
+    listed.push_back({line, lineNumber});
+  }
+  for (const Listed& word : listed) {
+    Entry& entry = EntryOf(word.word);
+    if (entry.listed.empty()) {
+      entry.listed = word.word;
+      entry.listedAt = {file, word.line};
+    }
+  }
+  return std::nullopt;
+}
+
+void ProjectWords::AddTp7Dialect() {
+  for (const std::string_view word : kTp7Identifiers)
+    EntryOf(word).dialect = word;
+  for (const std::string_view word : kTp7ReservedWords) {
+    Entry& entry = EntryOf(word);
+    entry.dialect = word;
+    entry.reserved = true;
+  }
+}
+
+void ProjectWords::AddDeclaration(std::string_view spelling, std::string_view file,
+                                  std::size_t line) {
+  Entry& entry = EntryOf(spelling);
+  if (entry.declared.empty()) {
+    entry.declared = spelling;
+    entry.declaredAt = {FileIndex(file), line};
+    return;
+  }
+  if (entry.declared == spelling) return;
+  for (const auto& [other, place] : entry.otherSpellings) {
+    if (other == spelling) return;
+  }
+  entry.otherSpellings.emplace_back(std::string(spelling), Place{FileIndex(file), line});
+}
+
+std::string_view ProjectWords::Chosen(const Entry& entry) {
+  if (!entry.listed.empty()) return entry.listed;
+  if (!entry.declared.empty()) return entry.declared;
+  return entry.dialect;
+}
+
+std::vector<ProjectWord> ProjectWords::Words() const {
+  std::vector<ProjectWord> words;
+  words.reserve(entries_.size());
+  for (const auto& [key, entry] : entries_) {
+    // A reserved word of the dialect is never declared nor listed: both refuse it.
+    words.push_back({std::string(Chosen(entry)), entry.reserved});
+  }
+  std::ranges::sort(words, UpperLess, &ProjectWord::spelling);
+  return words;
+}
+
+std::vector<std::string> ProjectWords::Listing() const {
+  std::vector<std::pair<std::string_view, const Entry*>> shown;
+  for (const auto& [key, entry] : entries_) {
+    const std::string_view chosen = Chosen(entry);
+    const int builtIn = FindWord(IdentTable, chosen);
+    const bool changes = builtIn == -1 || IdentTable[builtIn] != chosen;
+    const bool declaredOtherwise =
+        !entry.otherSpellings.empty() || (!entry.declared.empty() && entry.declared != chosen);
+    if (changes || declaredOtherwise) shown.emplace_back(chosen, &entry);
+  }
+  std::ranges::sort(shown, UpperLess, &std::pair<std::string_view, const Entry*>::first);
+  std::vector<std::string> lines;
+  lines.reserve(shown.size());
+  for (const auto& [chosen, entry] : shown) {
+    std::string line(chosen);
+    line += '\t';
+    if (!entry->listed.empty()) {
+      line += PlaceText(entry->listedAt);
+    } else if (!entry->declared.empty()) {
+      line += PlaceText(entry->declaredAt);
+    } else {
+      line += kDialectPlace;
+    }
+    if (!entry->listed.empty() && !entry->declared.empty() && entry->declared != chosen) {
+      line += "\talso " + entry->declared + " at " + PlaceText(entry->declaredAt);
+    }
+    for (const auto& [other, place] : entry->otherSpellings) {
+      if (other != chosen) line += "\talso " + other + " at " + PlaceText(place);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}

@@ -1,0 +1,68 @@
+// The project words of a run: the spellings that word lists, the declarations of the run's files
+// and the dialect give, gathered before anything is converted, with the place each comes from.
+//
+// Precedence, highest first: word lists, declarations, the dialect, the built-in table. A
+// declaration's first spelling wins (files in the run's order, each top to bottom); a word list
+// refuses a line that is not an identifier, a reserved word, or a word it (or an earlier list)
+// spells another way. Memory grows with the distinct names, never with the text read.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+/// One word for the engine: its spelling, and whether it is reserved (lower case, -U capitals).
+struct ProjectWord {
+  std::string spelling;
+  bool reserved = false;
+};
+
+class ProjectWords {
+ public:
+  /// Adds the words of the list `text` (one per line, "#" starts a comment, blank lines pass),
+  /// named `listName` in places. Returns the refusal "NAME:LINE: reason" of its first bad line,
+  /// and then adds none of its words.
+  std::optional<std::string> AddWordList(std::string_view listName, std::string_view text);
+
+  /// Adds the Turbo Pascal 7 dialect.
+  void AddTp7Dialect();
+
+  /// Adds a name that file `file` declares at `line`; the first declaration's spelling wins.
+  void AddDeclaration(std::string_view spelling, std::string_view file, std::size_t line);
+
+  /// Every word the engine should know beyond (or instead of) the built-in table.
+  std::vector<ProjectWord> Words() const;
+
+  /// The lines of --list-words for the words the run adds or changes, ascending by capitals:
+  /// "Spelling<TAB>origin", then "<TAB>also OTHER at PLACE" for each other declared spelling.
+  std::vector<std::string> Listing() const;
+
+ private:
+  // A place: a file (an index into files_) and a line; line 0 stands for the dialect.
+  struct Place {
+    std::size_t file = 0;
+    std::size_t line = 0;
+  };
+  struct Entry {
+    std::string listed;  // the word lists' spelling, or empty
+    Place listedAt;
+    std::string declared;  // the first declaration's spelling, or empty
+    Place declaredAt;
+    std::vector<std::pair<std::string, Place>> otherSpellings;  // of declarations, first place each
+    std::string_view dialect;                                   // the dialect's spelling, or empty
+    bool reserved = false;                                      // a reserved word of the dialect
+  };
+
+  static std::string_view Chosen(const Entry& entry);
+
+  Entry& EntryOf(std::string_view word);
+  std::size_t FileIndex(std::string_view file);
+  std::string PlaceText(Place place) const;
+
+  std::unordered_map<std::string, Entry> entries_;  // by the word in capitals
+  std::vector<std::string> files_;
+  std::unordered_map<std::string, std::size_t> fileIndexes_;
+};

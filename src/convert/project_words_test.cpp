@@ -1,0 +1,129 @@
+#include "convert/project_words.h"
+
+#include <gtest/gtest.h>
+
+#include "convert/declarations.h"
+#include "convert/dialect_words.h"
+#include "convert/word_tables.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines)
+    joined += line + '\n';
+  return joined;
+}
+
+std::string Spellings(const ProjectWords& words) {
+  std::string joined;
+  for (const ProjectWord& word : words.Words())
+    joined += word.spelling + (word.reserved ? "(reserved) " : " ");
+  return joined;
+}
+
+TEST(WordList, TakesOneSpellingPerLineWithCommentsAndBlankLines) {
+  ProjectWords words;
+  EXPECT_EQ(words.AddWordList("a.txt",
+                              "# spellings of the project\n"
+                              "  MyUnit  \r\n"
+                              "\n"
+                              "\tch # the register name is not ours\n"
+                              "TextColor\n"
+                              "_Hidden2\n"
+                              "MyUnit\n"  // the same spelling again is no conflict
+                              "x"),       // no line end
+            std::nullopt);
+  EXPECT_EQ(Spellings(words), "ch MyUnit TextColor x _Hidden2 ");
+}
+
+TEST(WordList, RefusesABadLineNamingTheListAndTheLine) {
+  struct Case {
+    std::string_view text, refusal;
+  };
+  const Case cases[] = {
+      {"Good\nTwo Words\n", "a.txt:2: \"Two Words\" is not an identifier"},
+      {"9Lives", "a.txt:1: \"9Lives\" is not an identifier"},
+      {"Caf\xe9\n", "a.txt:1: \"Caf\\xE9\" is not an identifier"},
+      {"semi;\n", "a.txt:1: \"semi;\" is not an identifier"},
+      {"\n\nBEGIN\n", "a.txt:3: \"BEGIN\" is a reserved word"},
+      {"Asm\n", "a.txt:1: \"Asm\" is a reserved word"},
+      {"Foo\nbar\nFOO\n", "a.txt:3: \"FOO\" is spelled \"Foo\" at a.txt:1"},
+  };
+  for (const Case& c : cases) {
+    ProjectWords words;
+    EXPECT_EQ(words.AddWordList("a.txt", c.text), c.refusal) << c.text;
+    EXPECT_EQ(Spellings(words), "") << "a refused list adds nothing";
+  }
+  ProjectWords words;
+  EXPECT_EQ(words.AddWordList("long.txt", std::string(kLongestDeclaredName, 'w')), std::nullopt);
+  EXPECT_NE(words.AddWordList("longer.txt", std::string(kLongestDeclaredName + 1, 'w')),
+            std::nullopt);
+}
+
+TEST(WordList, RefusesASpellingThatAnEarlierListGivesAnotherWay) {
+  ProjectWords words;
+  ASSERT_EQ(words.AddWordList("first.txt", "Alpha\nBeta\n"), std::nullopt);
+  EXPECT_EQ(words.AddWordList("second.txt", "Beta\nALPHA\n"),
+            "second.txt:2: \"ALPHA\" is spelled \"Alpha\" at first.txt:1");
+}
+
+TEST(ProjectWords, ListsOverDeclarationsOverTheDialectOverTheTable) {
+  ProjectWords words;
+  words.AddTp7Dialect();
+  words.AddDeclaration("Text", "a.pas", 3);  // shadows the dialect's Text
+  words.AddDeclaration("myName", "a.pas", 4);
+  words.AddDeclaration("MYNAME", "b.pas", 1);
+  words.AddDeclaration("MyName", "b.pas", 2);
+  words.AddDeclaration("MYNAME", "b.pas", 9);   // a spelling seen before keeps its first place
+  words.AddDeclaration("ch", "a.pas", 5);       // shadows the table's CH
+  words.AddDeclaration("Writeln", "a.pas", 6);  // as the table spells it: no change
+  words.AddDeclaration("Listed", "a.pas", 7);
+  ASSERT_EQ(words.AddWordList("w.txt", "LISTED\n"), std::nullopt);
+
+  const std::vector<ProjectWord> all = words.Words();
+  const auto find = [&all](std::string_view capitals) {
+    for (const ProjectWord& word : all) {
+      if (FindWord(std::span<const std::string_view>(&capitals, 1), word.spelling) == 0) {
+        return word;
+      }
+    }
+    return ProjectWord{"(none)"};
+  };
+  EXPECT_EQ(find("TEXT").spelling, "Text");
+  EXPECT_EQ(find("MYNAME").spelling, "myName");
+  EXPECT_EQ(find("CH").spelling, "ch");
+  EXPECT_EQ(find("LISTED").spelling, "LISTED");
+  EXPECT_EQ(find("STRPAS").spelling, "StrPas");
+  EXPECT_TRUE(find("INHERITED").reserved);
+  EXPECT_EQ(find("INHERITED").spelling, "inherited");
+  EXPECT_FALSE(find("TEXT").reserved);
+  EXPECT_EQ(all.size(), kTp7Identifiers.size() + kTp7ReservedWords.size() + 4);
+
+  const std::string listing = Joined(words.Listing());
+  EXPECT_NE(listing.find("ch\ta.pas:5\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("myName\ta.pas:4\talso MYNAME at b.pas:1\talso MyName at b.pas:2\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("LISTED\tw.txt:1\talso Listed at a.pas:7\n"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("StrPas\tdialect tp7\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Text\ta.pas:3\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("Writeln"), std::string::npos) << "no change, not listed";
+  EXPECT_LT(listing.find("ch\t"), listing.find("LISTED\t")) << "ascending by capitals";
+}
+
+TEST(Tp7Dialect, AddsIdentifiersTheTableLacks) {
+  // The order, duplicates and clashes are proved at compile time; this asks the run-time lookup.
+  for (const std::string_view word : kTp7Identifiers) {
+    EXPECT_EQ(FindWord(IdentTable, word), -1) << word;
+    EXPECT_FALSE(IsReaderKeyword(word)) << word;
+    EXPECT_TRUE(std::ranges::all_of(word, [](char c) { return IsWordChar(c); })) << word;
+  }
+  for (const std::string_view word : kTp7ReservedWords) {
+    EXPECT_EQ(FindWord(IdentTable, word), -1) << word;
+    EXPECT_TRUE(IsReaderKeyword(word)) << word;
+  }
+}
+
+}  // namespace
