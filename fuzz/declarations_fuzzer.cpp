@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char kEndOfText = 26;
 
 void Require(bool holds, const char* what) {
   if (holds) return;

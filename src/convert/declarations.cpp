@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kEndOfText = 26;  // Ctrl-Z: the source ends before it.
 // Types nest no deeper than this for the parser; deeper text is read flat.
 constexpr int kDeepestNesting = 64;
 
