@@ -3,21 +3,26 @@
 // - every name is an identifier of word characters that does not begin with a digit, is no
 //   keyword of the reader, is at most kLongestDeclaredName long and stands on a line of the
 //   text, the lines in order;
-// - letter case changes nothing: the text in capitals declares the same names on the same lines.
+// - letter case changes nothing: the text in capitals declares the same names on the same lines;
+// - converting with the declared names as project words (first spelling wins) is stable under
+//   every option set: converting the output again changes nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/declarations.h"
+#include "convert/project_lookup.h"
+#include "convert/project_words.h"
+#include "convert/reference_scanner.h"
 #include "convert/word_tables.h"
 
 namespace {
-
 
 void Require(bool holds, const char* what) {
   if (holds) return;
@@ -69,6 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UpperInPlace(upper);
     Require(declaredInCapitals[i].name == upper && declaredInCapitals[i].line == declared[i].line,
             "capitals declare the same names on the same lines");
+  }
+
+  ProjectWords gathered;
+  for (const Declared& name : declared)
+    gathered.AddDeclaration(name.name, "input", name.line);
+  const ProjectLookup lookup(gathered.Words());
+  for (int set = 0; set < 8; ++set) {
+    const CaseOptions options{
+        .OptUppercase = (set & 1) != 0, .OptReserved = (set & 2) != 0, .OptFirst = (set & 4) != 0};
+    const std::string once = ConvertByCharacters(text, options, false, &lookup);
+    Require(ConvertByCharacters(once, options, false, &lookup) == once,
+            "converting with the declared words twice is converting once");
   }
   return 0;
 }

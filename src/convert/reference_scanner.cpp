@@ -10,8 +10,9 @@ namespace {
 
 class CharacterScanner {
  public:
-  CharacterScanner(std::string_view source, const CaseOptions& options, bool echo)
-      : source_(source), options_(options), echo_(echo) {}
+  CharacterScanner(std::string_view source, const CaseOptions& options, bool echo,
+                   const ProjectLookup* projectWords)
+      : source_(source), options_(options), echo_(echo), projectWords_(projectWords) {}
 
   std::string Run() {
     while (!AtEndOfInput())
@@ -66,7 +67,7 @@ class CharacterScanner {
     }
     bool recognised = false;
     if (!inString_ && !inBraceComment_) {
-      recognised = ApplyCaseRules(currentWord_, ClassifyBySearch(currentWord_), options_);
+      recognised = ApplyCaseRules(currentWord_, Classify(), options_);
     }
     if (terminator) TrackQuoting(*terminator);
     if (recognised && echo_) SetColour(ColourKnownWord);
@@ -75,10 +76,20 @@ class CharacterScanner {
     if (terminator) EmitChar(*terminator);
   }
 
+  // A project word first, then the tables.
+  WordKnowledge Classify() const {
+    if (projectWords_ != nullptr) {
+      const WordKnowledge project = projectWords_->Find(currentWord_.data(), currentWord_.size());
+      if (!project.spelling.empty()) return project;
+    }
+    return ClassifyBySearch(currentWord_);
+  }
+
   // Immutable for one conversion.
   const std::string_view source_;
   const CaseOptions& options_;
   const bool echo_;
+  const ProjectLookup* const projectWords_;
 
   // Scanning state.
   std::size_t nextByte_ = 0;
@@ -90,6 +101,7 @@ class CharacterScanner {
 
 }  // namespace
 
-std::string ConvertByCharacters(std::string_view input, const CaseOptions& options, bool echo) {
-  return CharacterScanner(input, options, echo).Run();
+std::string ConvertByCharacters(std::string_view input, const CaseOptions& options, bool echo,
+                                const ProjectLookup* projectWords) {
+  return CharacterScanner(input, options, echo, projectWords).Run();
 }

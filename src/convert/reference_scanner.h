@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "convert/case_rules.h"
+#include "convert/project_lookup.h"
 
 /// Converts `input` (read up to its end or its first byte 26) and, with `echo`, shows it on the
-/// console.
-std::string ConvertByCharacters(std::string_view input, const CaseOptions& options, bool echo);
+/// console; `projectWords`, when given, are known before the tables.
+std::string ConvertByCharacters(std::string_view input, const CaseOptions& options, bool echo,
+                                const ProjectLookup* projectWords = nullptr);

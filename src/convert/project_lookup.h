@@ -1,0 +1,35 @@
+// The lookup of a run's project words, built at run time: the engine asks it before the built-in
+// table, so a project word is known exactly as a table identifier is (or a reserved word, for
+// the dialect's), whatever its length up to kLongestDeclaredName. It is read only while
+// conversions run, so any number of them may share it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/case_rules.h"
+#include "convert/project_words.h"
+
+class ProjectLookup {
+ public:
+  /// A lookup of `words` (each spelled once in any letter case).
+  explicit ProjectLookup(const std::vector<ProjectWord>& words);
+
+  /// What the project knows of the `length` word characters at `word`; an empty spelling when
+  /// the word is no project word.
+  WordKnowledge Find(const char* word, std::size_t length) const;
+
+  /// The length of the longest project word, 0 when there is none.
+  std::size_t Longest() const { return longest_; }
+
+ private:
+  static std::uint64_t Hash(const char* word, std::size_t length);
+
+  std::vector<ProjectWord> words_;
+  std::vector<std::uint32_t> slots_;  // 0 for an empty slot, else 1 + an index into words_
+  std::size_t mask_ = 0;
+  std::size_t longest_ = 0;
+};
