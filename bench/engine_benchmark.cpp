@@ -1,7 +1,8 @@
 // The engine alone: bytes per second of the scanner over an in-memory buffer of each generated
 // mix (real-like, comment-heavy, and the tests' varied text), with and without the echo (painted
 // into the console's buffer and written to /dev/null), and of the character-at-a-time scanner
-// for comparison. The statistics of each mix are printed in the context above the figures.
+// for comparison, of the scanner with the mix's declared names as project words, and of the
+// declaration reader. The statistics of each mix are printed in the context above the figures.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "convert/declarations.h"
+#include "convert/project_lookup.h"
+#include "convert/project_words.h"
 #include "convert/reference_scanner.h"
 #include "convert/scanner.h"
 #include "memory_conversion.h"
@@ -82,6 +86,42 @@ void BM_CharacterScanner(benchmark::State& state) {
   Name(state);
 }
 BENCHMARK(BM_CharacterScanner)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Project words: the names the text declares (and the tp7 dialect) asked before the tables.
+void BM_ScannerWithProjectWords(benchmark::State& state) {
+  const auto mix = static_cast<std::size_t>(state.range(0));
+  ProjectWords gathered;
+  gathered.AddTp7Dialect();
+  ReadDeclarations(Source(mix), [&gathered](std::string_view name, std::size_t line) {
+    gathered.AddDeclaration(name, "source", line);
+  });
+  const ProjectLookup lookup(gathered.Words());
+  for (auto _ : state) {
+    std::size_t written = 0;
+    ConvertInMemory(
+        Source(mix), {}, false, [&written](std::string_view bytes) { written += bytes.size(); },
+        kBlockSize, BestVectorLevel(), &lookup);
+    benchmark::DoNotOptimize(written);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Source(mix).size()));
+  state.counters["words"] = static_cast<double>(gathered.Words().size());
+  Name(state);
+}
+BENCHMARK(BM_ScannerWithProjectWords)
+    ->DenseRange(0, kMixes.size() - 1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DeclarationReader(benchmark::State& state) {
+  const auto mix = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    std::size_t names = 0;
+    ReadDeclarations(Source(mix), [&names](std::string_view, std::size_t) { ++names; });
+    benchmark::DoNotOptimize(names);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Source(mix).size()));
+  Name(state);
+}
+BENCHMARK(BM_DeclarationReader)->DenseRange(0, kMixes.size() - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,10 +23,11 @@ std::vector<VectorLevel> RunnableVectorLevels() {
 
 void ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
                      const std::function<void(std::string_view)>& write, std::size_t blockSize,
-                     VectorLevel level) {
+                     VectorLevel level, const ProjectLookup* projectWords) {
   std::size_t next = 0;
   const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
   conversion->level = level;
+  conversion->projectWords = projectWords;
   ConvertStream(*conversion,
                 {.read =
                      [&](char* buffer, std::size_t capacity) {
@@ -40,10 +41,11 @@ void ConvertInMemory(std::string_view input, const CaseOptions& options, bool ec
 }
 
 std::string ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
-                            std::size_t blockSize, VectorLevel level) {
+                            std::size_t blockSize, VectorLevel level,
+                            const ProjectLookup* projectWords) {
   std::string output;
   ConvertInMemory(
       input, options, echo, [&output](std::string_view bytes) { output += bytes; }, blockSize,
-      level);
+      level, projectWords);
   return output;
 }

@@ -17,13 +17,15 @@ RunOptions OptionsFromLetters(std::string_view letters);
 /// The vector levels this processor runs, from Portable up to BestVectorLevel().
 std::vector<VectorLevel> RunnableVectorLevels();
 
-/// Converts `input` with the block scanner at `level`, reading blocks of `blockSize` bytes, and
-/// hands the converted bytes to `write`.
+/// Converts `input` with the block scanner at `level`, reading blocks of `blockSize` bytes,
+/// knowing `projectWords` when given, and hands the converted bytes to `write`.
 void ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
                      const std::function<void(std::string_view)>& write,
-                     std::size_t blockSize = kBlockSize, VectorLevel level = BestVectorLevel());
+                     std::size_t blockSize = kBlockSize, VectorLevel level = BestVectorLevel(),
+                     const ProjectLookup* projectWords = nullptr);
 
 /// The same, returning the converted text.
 std::string ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
                             std::size_t blockSize = kBlockSize,
-                            VectorLevel level = BestVectorLevel());
+                            VectorLevel level = BestVectorLevel(),
+                            const ProjectLookup* projectWords = nullptr);

@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "convert/dialect_words.h"
 #include "convert/word_tables.h"
 
 namespace {
@@ -44,8 +45,8 @@ enum class Keyword {
   OtherReserved,
 };
 
-// The words the parser steers by, ascending by their capitals.
-constexpr std::array<std::pair<std::string_view, Keyword>, 24> kKeywords = {{
+// The words the parser steers by.
+constexpr std::array<std::pair<std::string_view, Keyword>, 23> kSteering = {{
     {"asm", Keyword::Asm},
     {"begin", Keyword::Begin},
     {"case", Keyword::Case},
@@ -56,7 +57,6 @@ constexpr std::array<std::pair<std::string_view, Keyword>, 24> kKeywords = {{
     {"exports", Keyword::Exports},
     {"function", Keyword::Function},
     {"implementation", Keyword::Implementation},
-    {"inherited", Keyword::OtherReserved},
     {"interface", Keyword::Interface},
     {"label", Keyword::Label},
     {"library", Keyword::Library},
@@ -71,14 +71,44 @@ constexpr std::array<std::pair<std::string_view, Keyword>, 24> kKeywords = {{
     {"uses", Keyword::Uses},
     {"var", Keyword::Var},
 }};
-static_assert(std::ranges::is_sorted(kKeywords, UpperLess,
-                                     &std::pair<std::string_view, Keyword>::first));
+
+using KeywordEntry = std::pair<std::string_view, Keyword>;
+
+// Every word that is never a name: the reserved words and those the later versions reserve,
+// with what each means to the parser, ascending by capitals.
+constexpr auto kReaderKeywords = [] {
+  std::array<KeywordEntry, kReservedCount + kTp7ReservedWords.size()> words{};
+  std::size_t count = 0;
+  for (const std::string_view word : ReservedTable)
+    words[count++] = {word, Keyword::OtherReserved};
+  for (const std::string_view word : kTp7ReservedWords)
+    words[count++] = {word, Keyword::OtherReserved};
+  for (KeywordEntry& word : words) {
+    for (const KeywordEntry& steering : kSteering) {
+      if (word.first == steering.first) word.second = steering.second;
+    }
+  }
+  std::ranges::sort(words, UpperLess, &KeywordEntry::first);
+  return words;
+}();
+constexpr std::size_t kLongestKeyword =
+    std::ranges::max(kReaderKeywords, {}, [](const KeywordEntry& e) {
+      return e.first.size();
+    }).first.size();
+static_assert(std::ranges::all_of(kSteering,
+                                  [](const KeywordEntry& steering) {
+                                    return std::ranges::binary_search(kReaderKeywords,
+                                                                      steering.first, UpperLess,
+                                                                      &KeywordEntry::first);
+                                  }),
+              "every steering word is a keyword");
 
 Keyword KeywordOf(std::string_view word) {
-  const auto found = std::ranges::lower_bound(kKeywords, word, UpperLess,
-                                              &std::pair<std::string_view, Keyword>::first);
-  if (found != kKeywords.end() && !UpperLess(word, found->first)) return found->second;
-  return FindWord(ReservedTable, word) == -1 ? Keyword::None : Keyword::OtherReserved;
+  if (word.size() > kLongestKeyword) return Keyword::None;
+  const auto found =
+      std::ranges::lower_bound(kReaderKeywords, word, UpperLess, &KeywordEntry::first);
+  if (found != kReaderKeywords.end() && !UpperLess(word, found->first)) return found->second;
+  return Keyword::None;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {

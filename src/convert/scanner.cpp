@@ -136,6 +136,31 @@ inline bool ConvertWordWide(const char* word, char* converted, std::size_t lengt
 }
 #endif
 
+// The project words' hook: a word they know is theirs, spelled by the case rules from its whole
+// `length`; any other word goes to the built-in lookup with its `run`. Without project words
+// this is ConvertWord (or ConvertWordWide) alone.
+template <bool kWide, bool kProjectWords>
+[[gnu::always_inline]] inline bool ConvertAnyWord(const Conversion& c, const char* word,
+                                                  char* converted, std::size_t run,
+                                                  std::size_t length, const CaseOptions& options) {
+  if constexpr (kProjectWords) {
+    const WordKnowledge project = c.projectWords->Find(word, length);
+    if (!project.spelling.empty()) return ApplyCaseRules({converted, length}, project, options);
+  }
+  if constexpr (kWide) {
+    return ConvertWordWide(word, converted, run, options);
+  } else {
+    return ConvertWord(word, converted, run, options);
+  }
+}
+
+// The longest word that may be known: a word this long or shorter at a block end is held back.
+template <bool kProjectWords>
+std::size_t LongestKnownWord(const Conversion& c) {
+  if constexpr (kProjectWords) return std::max(kLongestKnownWord, c.projectWords->Longest());
+  return kLongestKnownWord;
+}
+
 // The first byte at or after `from` that is not a word character, or `size`.
 std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size) {
   std::size_t stride = from / kStride;
@@ -148,15 +173,17 @@ std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size
 }
 
 // Converts the first `size` bytes of the block into `converted`, continuing from the previous
-// block. Returns how many leading bytes are final; the rest, an unfinished word of at most
-// kLongestKnownWord bytes, must come again at the front of the next block. With `inputEnded`
+// block. Returns how many leading bytes are final; the rest, an unfinished word no longer than
+// the longest known word, must come again at the front of the next block. With `inputEnded`
 // every byte is final.
 //
 // The masks show where words start and which starts lie outside strings and brace comments;
 // only those words are looked at. A word inside quotes may be cut by a block end: both parts
 // stay as they are, as the whole word would.
 // Without `kEcho` the colour changes of ordinary words are not kept: nobody shows them.
-template <bool kEcho, bool kWide>
+// With `kProjectWords` each word is asked of them first, and the words held back at a block end
+// are those up to the longest project word or table entry.
+template <bool kEcho, bool kWide, bool kProjectWords>
 [[gnu::always_inline]] inline std::size_t ConvertBlock(Conversion& c, std::size_t size,
                                                        bool inputEnded,
                                                        const CaseOptions& caseOptions) {
@@ -212,19 +239,16 @@ template <bool kEcho, bool kWide>
       const std::size_t end = run < kStride ? start + run : WordEnd(c.masks, start, size);
       const std::size_t length = end - start;
       if (end == heldFrom) {
-        if (length <= kLongestKnownWord) return finish(start);
+        if (length <= LongestKnownWord<kProjectWords>(c)) return finish(start);
         // Unknown whatever follows: only -F touches it, and only its first letter.
         c.inLongWord = true;
-        c.longWordRecognised = ConvertWord(block + start, converted + start, run, options);
+        c.longWordRecognised = ConvertAnyWord<false, kProjectWords>(
+            c, block + start, converted + start, run, length, options);
         if (c.longWordRecognised) changeColour(start, ColourKnownWord);
         return finish(size);
       }
-      bool recognised;
-      if constexpr (kWide) {
-        recognised = ConvertWordWide(block + start, converted + start, run, options);
-      } else {
-        recognised = ConvertWord(block + start, converted + start, run, options);
-      }
+      const bool recognised = ConvertAnyWord<kWide, kProjectWords>(
+          c, block + start, converted + start, run, length, options);
       if constexpr (kEcho) {
         // Both changes are written for every word and kept only for a recognised one.
         colours[colourCount] = {static_cast<std::uint32_t>(start), ColourKnownWord};
@@ -239,10 +263,15 @@ template <bool kEcho, bool kWide>
 // The block loop compiled twice: for any x86-64 processor, and with AVX2 for the word lanes and
 // the bit instructions that come with it (tzcnt, shlx, andn, blsr), which leave out a test and a
 // move here and there in a loop that runs for every word.
+// Each also with project words, so that the loop without them stays as it is.
 std::size_t ConvertBlockPlain(Conversion& c, std::size_t size, bool inputEnded,
                               const CaseOptions& options, bool echo) {
-  return echo ? ConvertBlock<true, false>(c, size, inputEnded, options)
-              : ConvertBlock<false, false>(c, size, inputEnded, options);
+  if (c.projectWords != nullptr) {
+    return echo ? ConvertBlock<true, false, true>(c, size, inputEnded, options)
+                : ConvertBlock<false, false, true>(c, size, inputEnded, options);
+  }
+  return echo ? ConvertBlock<true, false, false>(c, size, inputEnded, options)
+              : ConvertBlock<false, false, false>(c, size, inputEnded, options);
 }
 
 #if defined(__x86_64__)
@@ -251,8 +280,12 @@ std::size_t ConvertBlockPlain(Conversion& c, std::size_t size, bool inputEnded,
 std::size_t
 ConvertBlockAvx2(Conversion& c, std::size_t size, bool inputEnded, const CaseOptions& options,
                  bool echo) {
-  return echo ? ConvertBlock<true, true>(c, size, inputEnded, options)
-              : ConvertBlock<false, true>(c, size, inputEnded, options);
+  if (c.projectWords != nullptr) {
+    return echo ? ConvertBlock<true, true, true>(c, size, inputEnded, options)
+                : ConvertBlock<false, true, true>(c, size, inputEnded, options);
+  }
+  return echo ? ConvertBlock<true, true, false>(c, size, inputEnded, options)
+              : ConvertBlock<false, true, false>(c, size, inputEnded, options);
 }
 
 }  // namespace
@@ -260,6 +293,8 @@ ConvertBlockAvx2(Conversion& c, std::size_t size, bool inputEnded, const CaseOpt
 void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOptions& options,
                    bool echo, std::size_t blockSize) {
   c.inString = c.inBraceComment = c.inLongWord = c.longWordRecognised = false;
+  // A held-back word must leave room to read more after it.
+  if (c.projectWords != nullptr) blockSize = std::max(blockSize, c.projectWords->Longest() + 1);
   std::size_t held = 0;
   for (bool ended = false; !ended;) {
     const std::size_t got = streams.read(c.block + held, blockSize - held);

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "convert/byte_classes.h"
 #include "convert/case_rules.h"
+#include "convert/project_lookup.h"
 #include "convert/word_lookup.h"
 
 /// The size of one block of reading, converting and writing.
@@ -55,11 +56,15 @@ struct Conversion {
   // front of this block, stays as it is.
   bool inLongWord = false;
   bool longWordRecognised = false;
+
+  /// The run's project words, known before the tables; none when null. Set by the owner.
+  const ProjectLookup* projectWords = nullptr;
 };
 
 /// Converts one whole input from `streams.read` to `streams.write` in `conversion`, starting
 /// outside strings and comments; with `echo`, each block is first shown on the console, known
 /// words in colour 9, and then written, so that the screen shows all that was converted when a
-/// write fails. `blockSize` (18 to kBlockSize) is the size of the reads; tests make it small.
+/// write fails. `blockSize` (18 to kBlockSize) is the size of the reads; tests make it small (with
+/// project words it is at least one more than the longest of them).
 void ConvertStream(Conversion& conversion, const ConversionStreams& streams,
                    const CaseOptions& options, bool echo, std::size_t blockSize = kBlockSize);

@@ -115,29 +115,41 @@ TEST(Scanner, EchoesTheConvertedTextWithKnownWordsHighlighted) {
 
 // The block scanner against the character-at-a-time one: same output, same echo, on generated
 // text of every mix, under every option set, with block sizes that put boundaries everywhere,
-// at every vector level the processor runs (taken in turn, so that each meets every block size).
+// at every vector level the processor runs (taken in turn, so that each meets every block size),
+// with and without project words (some of the generator's names, some longer than any entry).
 TEST(Scanner, BlockScannerEqualsCharacterScanner) {
   ConsoleCapture console;
   const std::vector<VectorLevel> levels = RunnableVectorLevels();
+  const ProjectLookup someProjectWords({{"MyVar"},
+                                        {"COUNTER1"},
+                                        {"i"},
+                                        {"TextColour"},
+                                        {"ch"},
+                                        {"asm", true},
+                                        {std::string(25, 'q')},
+                                        {std::string(41, 'q')}});
   std::uint64_t seed = 1;
-  for (PascalMix mix : {PascalMix::Varied, PascalMix::Hostile, PascalMix::RealLike}) {
-    for (std::string_view options : {"", "U", "F", "FR", "FU", "FRU", "R", "Q"}) {
-      for (std::size_t blockSize :
-           {std::size_t{18}, std::size_t{41}, std::size_t{1000}, kBlockSize}) {
-        std::string input = GeneratePascalText(60000, ++seed, mix);
-        if (seed % 3 == 0) input[seed % input.size()] = '\x1a';
-        const RunOptions run = OptionsFromLetters(options);
-        const VectorLevel level = levels[(seed + seed / levels.size()) % levels.size()];
-        SCOPED_TRACE(testing::Message() << "seed " << seed << " options " << options << " blocks "
-                                        << blockSize << " level " << static_cast<int>(level));
-        const std::string expected = ConvertByCharacters(input, run, !run.OptQuiet);
-        const std::string expectedEcho = console.Take();
-        ASSERT_TRUE(
-            SameText(ConvertInMemory(input, run, !run.OptQuiet, blockSize, level), expected));
-        ASSERT_TRUE(SameText(console.Take(), expectedEcho));
+  for (const ProjectLookup* projectWords : {(const ProjectLookup*)nullptr, &someProjectWords})
+    for (PascalMix mix : {PascalMix::Varied, PascalMix::Hostile, PascalMix::RealLike}) {
+      for (std::string_view options : {"", "U", "F", "FR", "FU", "FRU", "R", "Q"}) {
+        for (std::size_t blockSize :
+             {std::size_t{18}, std::size_t{41}, std::size_t{1000}, kBlockSize}) {
+          std::string input = GeneratePascalText(60000, ++seed, mix);
+          if (seed % 3 == 0) input[seed % input.size()] = '\x1a';
+          const RunOptions run = OptionsFromLetters(options);
+          const VectorLevel level = levels[(seed + seed / levels.size()) % levels.size()];
+          SCOPED_TRACE(testing::Message() << "seed " << seed << " options " << options << " blocks "
+                                          << blockSize << " level " << static_cast<int>(level)
+                                          << (projectWords ? " with project words" : ""));
+          const std::string expected = ConvertByCharacters(input, run, !run.OptQuiet, projectWords);
+          const std::string expectedEcho = console.Take();
+          ASSERT_TRUE(
+              SameText(ConvertInMemory(input, run, !run.OptQuiet, blockSize, level, projectWords),
+                       expected));
+          ASSERT_TRUE(SameText(console.Take(), expectedEcho));
+        }
       }
     }
-  }
 }
 
 // Whatever the input: only the ASCII letter case of words outside strings and brace comments
