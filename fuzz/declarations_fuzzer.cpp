@@ -5,13 +5,15 @@
 //   text, the lines in order;
 // - letter case changes nothing: the text in capitals declares the same names on the same lines;
 // - converting with the declared names as project words (first spelling wins) is stable under
-//   every option set: converting the output again changes nothing.
+//   every option set: converting the output again changes nothing, and the block scanner (in
+//   small blocks, so that project words meet block ends) gives what the character scanner gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "convert/project_lookup.h"
 #include "convert/project_words.h"
 #include "convert/reference_scanner.h"
+#include "convert/scanner.h"
 #include "convert/word_tables.h"
 
 namespace {
@@ -41,6 +44,25 @@ std::vector<Declared> DeclaredIn(std::string_view text) {
     declared.push_back({std::string(name), line});
   });
   return declared;
+}
+
+std::string ConvertInBlocks(std::string_view text, const CaseOptions& options,
+                            const ProjectLookup& lookup, std::size_t blockSize) {
+  static const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
+  conversion->projectWords = &lookup;
+  std::string output;
+  std::size_t next = 0;
+  ConvertStream(*conversion,
+                {.read =
+                     [&](char* buffer, std::size_t capacity) {
+                       const std::size_t got = std::min(capacity, text.size() - next);
+                       std::memcpy(buffer, text.data() + next, got);
+                       next += got;
+                       return got;
+                     },
+                 .write = [&](std::string_view bytes) { output += bytes; }},
+                options, false, blockSize);
+  return output;
 }
 
 }  // namespace
@@ -86,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string once = ConvertByCharacters(text, options, false, &lookup);
     Require(ConvertByCharacters(once, options, false, &lookup) == once,
             "converting with the declared words twice is converting once");
+    Require(ConvertInBlocks(text, options, lookup, 18 + (size + 7 * set) % 300) == once,
+            "the block scanner as the character scanner");
   }
   return 0;
 }
