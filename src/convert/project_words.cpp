@@ -74,51 +74,54 @@ std::string ProjectWords::PlaceText(Place place) const {
 
 std::optional<std::string> ProjectWords::AddWordList(std::string_view listName,
                                                      std::string_view text) {
-  const std::size_t file = FileIndex(listName);
-  struct Listed {
-    std::string_view word;
-    std::size_t line;
-  };
-  std::vector<Listed> listed;
-  std::unordered_map<std::string, std::size_t> inThisList;  // capitals -> index into listed
+  std::vector<std::pair<std::string, std::size_t>> lines;
   std::size_t lineNumber = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
+    const std::string_view line = text.substr(at, end - at);
     at = end + 1;
     ++lineNumber;
-    line = Trimmed(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
+    const std::string_view word = Trimmed(line.substr(0, line.find('#')));
+    if (!word.empty()) lines.emplace_back(word, lineNumber);
+  }
+  return AddWords(listName, lines);
+}
+
+std::optional<std::string> ProjectWords::AddWords(
+    std::string_view listName, const std::vector<std::pair<std::string, std::size_t>>& words) {
+  const std::size_t file = FileIndex(listName);
+  std::unordered_map<std::string, std::size_t> inThisList;  // capitals -> index into words
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const auto& [word, line] = words[i];
     const auto refuse = [&](std::string_view reason) {
-      return std::string(listName) + ':' + std::to_string(lineNumber) + ": " + Quoted(line) +
+      return std::string(listName) + ':' + std::to_string(line) + ": " + Quoted(word) +
              std::string(reason);
     };
-    if (!IsIdentifier(line)) return refuse(kNotAnIdentifier);
-    if (line.size() > kLongestDeclaredName) return refuse(kTooLong);
-    if (IsReaderKeyword(line)) return refuse(kReservedWord);
-    const std::string key = Capitals(line);
+    if (!IsIdentifier(word)) return refuse(kNotAnIdentifier);
+    if (word.size() > kLongestDeclaredName) return refuse(kTooLong);
+    if (IsReaderKeyword(word)) return refuse(kReservedWord);
+    const std::string key = Capitals(word);
     if (const auto same = inThisList.find(key); same != inThisList.end()) {
-      const Listed& first = listed[same->second];
-      if (first.word != line) {
-        return refuse(std::string(kSpelledAs) + Quoted(first.word) + " at " +
-                      PlaceText({file, first.line}));
+      const auto& [first, firstLine] = words[same->second];
+      if (first != word) {
+        return refuse(std::string(kSpelledAs) + Quoted(first) + " at " +
+                      PlaceText({file, firstLine}));
       }
       continue;
     }
     if (const auto earlier = entries_.find(key); earlier != entries_.end() &&
                                                  !earlier->second.listed.empty() &&
-                                                 earlier->second.listed != line) {
+                                                 earlier->second.listed != word) {
       return refuse(std::string(kSpelledAs) + Quoted(earlier->second.listed) + " at " +
                     PlaceText(earlier->second.listedAt));
     }
-    inThisList.emplace(key, listed.size());
-    listed.push_back({line, lineNumber});
+    inThisList.emplace(key, i);
   }
-  for (const Listed& word : listed) {
-    Entry& entry = EntryOf(word.word);
+  for (const auto& [word, line] : words) {
+    Entry& entry = EntryOf(word);
     if (entry.listed.empty()) {
-      entry.listed = word.word;
-      entry.listedAt = {file, word.line};
+      entry.listed = word;
+      entry.listedAt = {file, line};
     }
   }
   return std::nullopt;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 /// One word for the engine: its spelling, and whether it is reserved (lower case, -U capitals).
@@ -26,6 +27,10 @@ class ProjectWords {
   /// named `listName` in places. Returns the refusal "NAME:LINE: reason" of its first bad line,
   /// and then adds none of its words.
   std::optional<std::string> AddWordList(std::string_view listName, std::string_view text);
+
+  /// Adds `words` with their lines as a word list named `listName`, checked the same way.
+  std::optional<std::string> AddWords(
+      std::string_view listName, const std::vector<std::pair<std::string, std::size_t>>& words);
 
   /// Adds the Turbo Pascal 7 dialect.
   void AddTp7Dialect();

@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kSynopsis =
     "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check | -d|--diff | -w|--write] [-j N]\n"
-    "                  [--files-from FILE [-0]] [--config FILE | --no-config] [PATH...]\n";
+    "                  [--files-from FILE [-0]] [--config FILE | --no-config]\n"
+    "                  [--declared] [--words FILE]... [--dialect tp7] [--list-words] [PATH...]\n";
 
 constexpr const char* kDescription =
     "Gives every known word of Turbo Pascal 5.5 sources its formal letter case, as orvelt does.\n"
@@ -83,6 +84,19 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
       app.add_option("--config", command.configFile, "read FILE as the project file")
           ->type_name("FILE");
   app.add_flag("--no-config", command.noConfig, "read no project file")->excludes(config);
+  app.add_flag("--declared", settings.declared,
+               "spell each name as its first declaration in the run's files spells it");
+  app.add_option("--words", settings.wordFiles,
+                 "read spellings from FILE, one per line (repeatable; they win over all else)")
+      ->type_name("FILE")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--dialect", settings.dialect,
+                 "also know the standard names and reserved words of Turbo Pascal 6 and 7")
+      ->type_name("tp7")
+      ->check(CLI::IsMember({std::string(kDialectTp7)}));
+  app.add_flag("--list-words", settings.listWords,
+               "list the words the run adds or changes, and where each comes from, and end");
   app.add_option("PATH", settings.paths, "a file or directory (\"-\": standard input)")
       ->type_name("");
 

@@ -93,6 +93,7 @@ FileOutcome Rewrite(const std::string& path, int fd, const FmtSettings& settings
 
 FileOutcome ProcessFile(const std::string& path, const FmtSettings& settings, DiffLook look,
                         FileWork& work) {
+  work.conversion->projectWords = settings.projectWords.get();
   const OpenInput input(path);
   if (input.error() != 0) return {.output = {}, .error = Reason(input.error())};
   const bool standardInput = path == kStandardInputName;

@@ -12,6 +12,7 @@
 #include "fmt/fmt_modes.h"
 #include "fmt/parallel_run.h"
 #include "fmt/project_file.h"
+#include "fmt/project_words_pass.h"
 #include "fmt/temp_files.h"
 #include "fmt/walk.h"
 #include "os/terminal.h"
@@ -43,6 +44,27 @@ std::string CompleteSettings(const FmtCommand& command, FmtSettings& settings) {
   return {};
 }
 
+// Gathers the project words the settings ask for, then lists them with --list-words or makes them
+// known to the conversions; returns the refusal of a word list, empty if none.
+std::string GatherWords(FmtSettings& settings, std::span<const WalkItem> items) {
+  const bool wanted = settings.declared || !settings.wordFiles.empty() || !settings.words.empty() ||
+                      !settings.dialect.empty();
+  if (!wanted && !settings.listWords) return {};
+  ProjectWords words;
+  if (std::string refusal = GatherProjectWords(settings, items, words); !refusal.empty()) {
+    return refusal;
+  }
+  if (settings.listWords) {
+    std::string listing;
+    for (const std::string& line : words.Listing())
+      listing += line + '\n';
+    WriteOutput(listing);
+    return {};
+  }
+  if (wanted) settings.projectWords = std::make_shared<const ProjectLookup>(words.Words());
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,18 +90,28 @@ int main(int argc, char** argv) {
     ReportError(refusal);
     EndFmt(kFmtErrorStatus);
   }
-  if (settings.mode == FmtMode::Print) {
+  std::vector<WalkItem> items;
+  if (settings.mode == FmtMode::Print && !settings.listWords) {
     const auto directory = std::ranges::find_if(settings.paths, IsDirectory);
     if (directory != settings.paths.end()) {
       ReportError(*directory + std::string(kDirectoryWithoutMode));
       EndFmt(kFmtErrorStatus);
     }
-    EndFmt(PrintConversions(settings.paths, settings));
+    for (const std::string& path : settings.paths)
+      items.push_back({path, {}});
+  } else {
+    items = WalkPaths(settings);
   }
+  if (const std::string refusal = GatherWords(settings, items); !refusal.empty()) {
+    ReportError(refusal);
+    EndFmt(kFmtErrorStatus);
+  }
+  if (settings.listWords) EndFmt(0);
+  if (settings.mode == FmtMode::Print) EndFmt(PrintConversions(settings.paths, settings));
   DiffLook look;
   if (settings.mode == FmtMode::Diff) {
     const TerminalSetup terminal = DetectTerminal();
     look = {.colours = terminal.colours, .terminal = terminal.shown};
   }
-  EndFmt(RunMode(WalkPaths(settings), settings, look));
+  EndFmt(RunMode(items, settings, look));
 }

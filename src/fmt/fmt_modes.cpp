@@ -23,10 +23,11 @@ int PrintConversions(std::span<const std::string> paths, const FmtSettings& sett
   int status = kUnchanged;
   for (const std::string& path : paths) {
     const std::string failure =
-        ConvertInput(path, settings.caseOptions, [](std::string_view, std::string_view converted) {
-          WriteOutput(converted);
-          return true;
-        });
+        ConvertInput(path, settings.caseOptions, settings.projectWords.get(),
+                     [](std::string_view, std::string_view converted) {
+                       WriteOutput(converted);
+                       return true;
+                     });
     if (!failure.empty()) ReportError(std::string(InputSubject(path)) + ": " + failure);
     status = Worse(status, !failure.empty(), false);
   }

@@ -50,12 +50,13 @@ int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion
 }
 
 std::string ConvertInput(std::string_view name, const CaseOptions& options,
-                         const ConvertedPiece& take) {
+                         const ProjectLookup* projectWords, const ConvertedPiece& take) {
   const bool standardInput = name == kStandardInputName;
   const int fd = standardInput ? STDIN_FILENO
                                : ::open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::strerror(errno);
   static const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
+  conversion->projectWords = projectWords;
   const int error = ConvertDescriptor(fd, options, *conversion, take);
   if (!standardInput) ::close(fd);
   return error != 0 ? std::strerror(error) : std::string();

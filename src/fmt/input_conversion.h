@@ -25,11 +25,11 @@ using ConvertedPiece = std::function<bool(std::string_view original, std::string
 int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion,
                       const ConvertedPiece& take);
 
-/// Converts the input `name` ("-" for standard input) with `options`, as ConvertDescriptor does,
-/// in a conversion of its own (so on one thread at a time). Returns the reason of a failure to open
-/// or read it, empty when none.
+/// Converts the input `name` ("-" for standard input) with `options` and the project words (none
+/// when null), as ConvertDescriptor does, in a conversion of its own (so on one thread at a time).
+/// Returns the reason of a failure to open or read it, empty when none.
 std::string ConvertInput(std::string_view name, const CaseOptions& options,
-                         const ConvertedPiece& take);
+                         const ProjectLookup* projectWords, const ConvertedPiece& take);
 
 /// The input's name as messages show it: "standard input" for "-".
 std::string_view InputSubject(std::string_view name);

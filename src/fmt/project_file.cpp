@@ -16,6 +16,7 @@ constexpr std::string_view kUnknownKey = "unknown key";
 constexpr std::string_view kNotBoolean = "not a boolean (true or false)";
 constexpr std::string_view kNotStrings = "not an array of strings";
 constexpr std::string_view kEmptyString = "an empty string";
+constexpr std::string_view kUnknownDialect = "not a known dialect (\"tp7\")";
 
 // Where a refusal points: "PATH:LINE: key 'NAME': WHAT".
 std::string Refusal(const std::string& path, const toml::source_region& where, std::string_view key,
@@ -91,6 +92,7 @@ std::string ApplyProjectFile(const std::string& path, FmtSettings& settings) {
     bool* flag = name == "uppercase"  ? &settings.caseOptions.OptUppercase
                  : name == "first"    ? &settings.caseOptions.OptFirst
                  : name == "reserved" ? &settings.caseOptions.OptReserved
+                 : name == "declared" ? &settings.declared
                                       : nullptr;
     std::string refusal;
     if (flag != nullptr) {
@@ -104,6 +106,27 @@ std::string ApplyProjectFile(const std::string& path, FmtSettings& settings) {
       }
     } else if (name == "exclude") {
       refusal = ReadStrings(path, name, node, settings.exclude);
+    } else if (name == "words") {
+      // Checked with the word lists, each at its own line of the project file.
+      std::vector<std::string> words;
+      refusal = ReadStrings(path, name, node, words);
+      if (refusal.empty()) {
+        for (const toml::node& element : *node.as_array()) {
+          settings.words.emplace_back(*element.value<std::string>(), element.source().begin.line);
+        }
+      }
+    } else if (name == "word-files") {
+      std::vector<std::string> files;
+      refusal = ReadStrings(path, name, node, files);
+      const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+      for (const std::string& file : files)
+        settings.wordFiles.push_back((dir / file).lexically_normal().string());
+    } else if (name == "dialect") {
+      const auto* value = node.as_string();
+      if (value == nullptr || value->get() != kDialectTp7) {
+        return Refusal(path, node.source(), name, kUnknownDialect);
+      }
+      settings.dialect = value->get();
     } else {
       refusal = Refusal(path, key.source(), name, kUnknownKey);
     }

@@ -3,10 +3,12 @@
 // project_file.h fill it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "convert/case_rules.h"
+#include "convert/project_lookup.h"
 
 /// What the run does with each file's conversion.
 enum class FmtMode {
@@ -38,4 +40,16 @@ struct FmtSettings {
   std::vector<std::string> exclude;  ///< Glob patterns relative to projectDir.
   std::string projectFile;           ///< The project file read; empty when none.
   std::string projectDir;            ///< Its directory, absolute; empty when none.
+
+  // Project words, known before the built-in table.
+  bool declared = false;               ///< --declared: the names the run's files declare.
+  std::vector<std::string> wordFiles;  ///< --words FILE and the project file's `word-files`.
+  std::vector<std::pair<std::string, std::size_t>> words;  ///< `words`, with their lines.
+  std::string dialect;                                     ///< --dialect: empty, or "tp7".
+  bool listWords = false;  ///< --list-words: list what the run adds or changes, convert nothing.
+  /// What the conversions know of them, once gathered; none when null.
+  std::shared_ptr<const ProjectLookup> projectWords;
 };
+
+/// The one dialect there is.
+inline constexpr std::string_view kDialectTp7 = "tp7";
