@@ -1,0 +1,221 @@
+// orvelt-fmt's project words through the real binary, on a small project of a program and two
+// units (tests/project_words/source) whose conversion with --declared is kept beside it
+// (tests/project_words/declared): declarations across files, word lists over them, the dialect,
+// --list-words, the project file's keys, and every refusal of a word list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_binary.h"
+#include "temp_dir.h"
+
+namespace {
+
+const std::vector<std::string> kProjectFiles = {"main.pas", "shapes.pas", "util.pas"};
+
+std::string Fixture(const std::string& path) {
+  std::ifstream file(std::string(ORVELT_SOURCE_DIR) + "/tests/project_words/" + path,
+                     std::ios::binary);
+  EXPECT_TRUE(file) << path;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// A scratch copy of the fixture project.
+void WriteProject(const TempDir& dir) {
+  for (const std::string& name : kProjectFiles)
+    dir.Write(name, Fixture("source/" + name));
+}
+
+BinaryResult Fmt(const TempDir& dir, std::vector<std::string> args) {
+  return RunBinary({.args = std::move(args), .binary = kOrveltFmt, .dir = dir.path()});
+}
+
+// The lines of `text` that contain `part`, for checks on a few lines of a file.
+std::string LinesWith(const std::string& text, std::string_view part) {
+  std::istringstream lines(text);
+  std::string found;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(part) != std::string::npos) found += line + "\n";
+  }
+  return found;
+}
+
+TEST(OrveltFmtWords, DeclaredNamesTakeTheirFirstSpellingAcrossTheProject) {
+  // The golden files show: the unit names in `uses`; DrawShape declared in the interface and
+  // repeated in other letters in the implementation; parameters and locals; record fields
+  // through `Current.Kind`; enumeration members; ch shadowing the table's CH; CURRENT left in a
+  // string and a { } comment but converted in a (* *) comment.
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    TempDir dir;
+    WriteProject(dir);
+    const BinaryResult written = Fmt(dir, {"--declared", "-w", "-j", jobs, "."});
+    EXPECT_EQ(written.status, 0) << written.err;
+    for (const std::string& name : kProjectFiles)
+      EXPECT_EQ(dir.Read(name), Fixture("declared/" + name)) << name;
+    const BinaryResult again = Fmt(dir, {"--declared", "-c", "-j", jobs, "."});
+    EXPECT_EQ(again.status, 0) << "stable: " << again.out;
+  }
+  // Without --declared the project's own names keep their letters, and ch becomes CH.
+  TempDir dir;
+  WriteProject(dir);
+  const BinaryResult plain = Fmt(dir, {"shapes.pas"});
+  EXPECT_EQ(LinesWith(plain.out, "'*'"), "  CH := '*';\n");
+  EXPECT_EQ(LinesWith(plain.out, "drawshape"),
+            "procedure drawshape(var shape: TShape; SCALE: Integer);\n");
+}
+
+TEST(OrveltFmtWords, FollowTheCaseOptionsAsTableIdentifiersDo) {
+  struct Case {
+    std::string option, lines;
+  };
+  const Case cases[] = {
+      // -U touches only reserved words.
+      {"-U",
+       "  Current.Kind := skSquare;\n  Current.Size := Clamp(10, 0, 100);\n  FOR i := 1 TO 3 DO\n"},
+      // -F capitalises the first letter and keeps the rest as written, as for table words.
+      {"-F",
+       "  CURRENT.KIND := SKSQUARE;\n  Current.Size := CLAMP(10, 0, 100);\n  for I := 1 to 3 do\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteProject(dir);
+    const BinaryResult result = Fmt(dir, {"--declared", c.option, "-w", "."});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(LinesWith(dir.Read("main.pas"), ":="), c.lines) << c.option;
+  }
+}
+
+TEST(OrveltFmtWords, AWordListWinsOverDeclarations) {
+  TempDir dir;
+  WriteProject(dir);
+  dir.Write("words.txt", "# house style\nCLAMP\n\nskcircle  # lower case on purpose\n");
+  const BinaryResult result = Fmt(dir, {"--declared", "--words", "words.txt", "-w", "."});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LinesWith(dir.Read("main.pas"), "100"), "  Current.Size := CLAMP(10, 0, 100);\n");
+  EXPECT_EQ(LinesWith(dir.Read("util.pas"), "function"),
+            "function CLAMP(Value, Lowest, Highest: Integer): Integer;\n"
+            "function CLAMP(Value, Lowest, Highest: Integer): Integer;\n");
+  EXPECT_EQ(LinesWith(dir.Read("shapes.pas"), "TKind ="), "  TKind = (skcircle, skSquare);\n");
+  // A list alone, without --declared, knows only its own words.
+  TempDir alone;
+  WriteProject(alone);
+  alone.Write("words.txt", "TShape\n");
+  const BinaryResult listOnly = Fmt(alone, {"--words", "words.txt", "main.pas"});
+  EXPECT_EQ(LinesWith(listOnly.out, "Current:"), "  Current: TShape;\n");
+  EXPECT_EQ(LinesWith(listOnly.out, "100"), "  current.Size := CLAMP(10, 0, 100);\n");
+}
+
+TEST(OrveltFmtWords, ListWordsExplainsEverySpellingAndConvertsNothing) {
+  TempDir dir;
+  WriteProject(dir);
+  dir.Write("words.txt", "CLAMP\n");
+  const BinaryResult result = Fmt(dir, {"--declared", "--words", "words.txt", "--list-words", "."});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "ch\tshapes.pas:18\n"
+            "CLAMP\twords.txt:1\talso Clamp at util.pas:5\n"
+            "Current\tmain.pas:6\n"
+            "DrawShape\tshapes.pas:12\talso drawshape at shapes.pas:16\n"
+            "Highest\tutil.pas:5\talso highest at util.pas:9\n"
+            "i\tmain.pas:7\n"
+            "Kind\tshapes.pas:8\n"
+            "Lowest\tutil.pas:5\talso lowest at util.pas:9\n"
+            "Main\tmain.pas:1\n"
+            "Scale\tshapes.pas:12\talso SCALE at shapes.pas:16\n"
+            "Shape\tshapes.pas:12\talso shape at shapes.pas:16\n"
+            "Shapes\tshapes.pas:1\n"
+            "skCircle\tshapes.pas:6\n"
+            "skSquare\tshapes.pas:6\n"
+            "TKind\tshapes.pas:6\n"
+            "TShape\tshapes.pas:7\n"
+            "Util\tutil.pas:1\n"
+            "Value\tutil.pas:5\talso value at util.pas:9\n");
+  for (const std::string& name : kProjectFiles)
+    EXPECT_EQ(dir.Read(name), Fixture("source/" + name)) << name;
+  const BinaryResult dialect = Fmt(dir, {"--dialect", "tp7", "--list-words"});
+  EXPECT_NE(dialect.out.find("StrPas\tdialect tp7\n"), std::string::npos);
+  EXPECT_NE(dialect.out.find("asm\tdialect tp7\n"), std::string::npos);
+}
+
+TEST(OrveltFmtWords, TheTp7DialectAddsNamesAndReservedWords) {
+  TempDir dir;
+  dir.Write("a.pas", "var p: PCHAR; t: text;\nBEGIN ASM END; p := strpas(p); INHERITED; END.\n");
+  const BinaryResult result = Fmt(dir, {"--dialect", "tp7", "a.pas"});
+  EXPECT_EQ(result.out, "var p: PChar; t: Text;\nbegin asm end; p := StrPas(p); inherited; end.\n");
+  const BinaryResult upper = Fmt(dir, {"--dialect", "tp7", "-U", "a.pas"});
+  EXPECT_EQ(upper.out, "VAR p: PChar; t: Text;\nBEGIN ASM END; p := StrPas(p); INHERITED; END.\n");
+  // A declared name shadows the dialect as it shadows the table.
+  dir.Write("b.pas", "var text: Byte;\nBEGIN TEXT := 1 END.\n");
+  EXPECT_EQ(Fmt(dir, {"--dialect", "tp7", "--declared", "b.pas"}).out,
+            "var text: Byte;\nbegin text := 1 end.\n");
+  EXPECT_EQ(Fmt(dir, {"--dialect", "tp7", "b.pas"}).out, "var Text: Byte;\nbegin Text := 1 end.\n");
+  EXPECT_EQ(Fmt(dir, {"--dialect", "tp6", "a.pas"}).status, 2);
+}
+
+TEST(OrveltFmtWords, TheProjectFileSetsThemRelativeToItself) {
+  TempDir dir;
+  WriteProject(dir);
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "style").c_str(), 0755), 0);
+  dir.Write("sub/b.pas", "VAR t: TEXT; n: SKCIRCLE; m: clamp; w: writeln;\n");
+  dir.Write("style/words.txt", "WriteLN\n");
+  dir.Write("orvelt.toml",
+            "declared = true\ndialect = \"tp7\"\nwords = [\n  \"CLAMP\",\n]\n"
+            "word-files = [\"style/words.txt\"]\n");
+  const BinaryResult result =
+      RunBinary({.args = {"-c", "..", "b.pas"}, .binary = kOrveltFmt, .dir = dir / "sub"});
+  EXPECT_EQ(result.status, 1) << result.err;
+  const BinaryResult printed =
+      RunBinary({.args = {"b.pas"}, .binary = kOrveltFmt, .dir = dir / "sub"});
+  EXPECT_EQ(printed.out, "var t: Text; n: SKCIRCLE; m: CLAMP; w: WriteLN;\n")
+      << "b.pas alone: its own declarations only" << printed.err;
+}
+
+TEST(OrveltFmtWords, ABadWordListIsRefusedBeforeAnyFileIsTouched) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string toml, err;
+  };
+  const Case cases[] = {
+      {{"--words", "bad.txt"}, "", "bad.txt:3: \"Two Words\" is not an identifier"},
+      {{"--words", "reserved.txt"}, "", "reserved.txt:2: \"Begin\" is a reserved word"},
+      {{"--words", "twice.txt"},
+       "",
+       "twice.txt:4: \"MYWORD\" is spelled \"MyWord\" at twice.txt:1"},
+      {{"--words", "good.txt", "--words", "other.txt"},
+       "",
+       "other.txt:1: \"myword\" is spelled \"MyWord\" at good.txt:1"},
+      {{"--words", "missing.txt"}, "", "missing.txt: No such file or directory"},
+      {{}, "words = [\"Fine\",\n  \"9lives\"]\n", "orvelt.toml:2: \"9lives\" is not an identifier"},
+      {{}, "dialect = \"tp6\"\n", "orvelt.toml:1: key 'dialect': not a known dialect (\"tp7\")"},
+      {{}, "declared = 1\n", "orvelt.toml:1: key 'declared': not a boolean (true or false)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    TempDir dir;
+    WriteProject(dir);
+    dir.Write("bad.txt", "Good\n\nTwo Words\n");
+    dir.Write("reserved.txt", "# reserved words are never project words\nBegin\n");
+    dir.Write("twice.txt", "MyWord\nOther\n\nMYWORD\n");
+    dir.Write("good.txt", "MyWord\n");
+    dir.Write("other.txt", "myword\n");
+    if (!c.toml.empty()) dir.Write("orvelt.toml", c.toml);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--declared", "-w", "."});
+    const BinaryResult result = Fmt(dir, args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "orvelt-fmt: " + c.err + "\n");
+    EXPECT_EQ(result.out, "");
+    for (const std::string& name : kProjectFiles)
+      EXPECT_EQ(dir.Read(name), Fixture("source/" + name)) << name;
+  }
+}
+
+}  // namespace
