@@ -71,6 +71,20 @@ TEST(OrveltFmtWords, DeclaredNamesTakeTheirFirstSpellingAcrossTheProject) {
             "procedure drawshape(var shape: TShape; SCALE: Integer);\n");
 }
 
+TEST(OrveltFmtWords, StandardInputDeclaresItsNamesToo) {
+  // It is read for its declarations before it is converted, so an editor's buffer gets both.
+  TempDir dir;
+  WriteProject(dir);
+  const BinaryResult result =
+      RunBinary({.args = {"--declared", "-", "util.pas"},
+                 .binary = kOrveltFmt,
+                 .dir = dir.path(),
+                 .input = "VAR MyVar: BYTE;\nBEGIN myvar := clamp(1, 2, 3) END.\n"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("var MyVar: Byte;\nbegin MyVar := Clamp(1, 2, 3) end.\n"))
+      << result.out;
+}
+
 TEST(OrveltFmtWords, FollowTheCaseOptionsAsTableIdentifiersDo) {
   struct Case {
     std::string option, lines;

@@ -1,7 +1,9 @@
 // This file implements the gathering pass over the word lists and the files' declarations.
 #include "fmt/project_words_pass.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "fmt/input_conversion.h"
 #include "fmt/parallel_run.h"
 #include "os/mapped_file.h"
+#include "os/rewindable_input.h"
 
 namespace {
 
@@ -17,14 +20,20 @@ struct NoWork {};
 // The names one file declares, in order, with their lines.
 using FileDeclarations = std::vector<std::pair<std::string, std::size_t>>;
 
-FileDeclarations ReadFileDeclarations(const WalkItem& item) {
+FileDeclarations DeclarationsOf(std::string_view text) {
   FileDeclarations declared;
-  if (!item.error.empty() || item.path == kStandardInputName) return declared;
-  const MappedFile file(item.path);
-  ReadDeclarations(file.Bytes(), [&declared](std::string_view name, std::size_t line) {
+  ReadDeclarations(text, [&declared](std::string_view name, std::size_t line) {
     declared.emplace_back(name, line);
   });
   return declared;
+}
+
+// Standard input, which the conversion reads after this pass, was made rewindable before it.
+FileDeclarations ReadFileDeclarations(const WalkItem& item, std::string_view standardInput) {
+  if (!item.error.empty()) return {};
+  if (item.path == kStandardInputName) return DeclarationsOf(standardInput);
+  const MappedFile file(item.path);
+  return DeclarationsOf(file.Bytes());
 }
 
 }  // namespace
@@ -41,9 +50,18 @@ std::string GatherProjectWords(const FmtSettings& settings, std::span<const Walk
   }
   if (settings.dialect == kDialectTp7) words.AddTp7Dialect();
   if (!settings.declared) return {};
+  // Standard input is read once here, whole, and again by the conversion.
+  std::string standardInput;
+  const bool readsStandardInput = std::ranges::any_of(
+      items, [](const WalkItem& item) { return item.path == kStandardInputName; });
+  if (readsStandardInput) {
+    if (std::optional<std::string> bytes = MakeStandardInputRewindable()) {
+      standardInput = std::move(*bytes);
+    }
+  }
   RunInOrder<NoWork>(
       items.size(), settings.jobs,
-      [&items](std::size_t index, NoWork&) { return ReadFileDeclarations(items[index]); },
+      [&](std::size_t index, NoWork&) { return ReadFileDeclarations(items[index], standardInput); },
       [&items, &words](std::size_t index, FileDeclarations& declared) {
         for (const auto& [name, line] : declared)
           words.AddDeclaration(name, items[index].path, line);

@@ -2,7 +2,8 @@
 // the project file's `words`), the dialect and, with --declared, the declarations of every file
 // of the run, read in the run's order (each file top to bottom) on the run's threads and taken
 // in that order, so that the first declaration of a name is the same for every -j. A file is
-// mapped, read and let go; only the names stay.
+// mapped, read and let go; only the names stay (standard input, which cannot be read twice, is
+// the exception: it is kept whole while the run lasts).
 #pragma once
 
 #include <span>
@@ -13,7 +14,8 @@
 #include "fmt/walk.h"
 
 /// Gathers into `words` what `settings` asks for from the word lists, the dialect and, with
-/// `settings.declared`, the files of `items` (standard input and failed paths are passed over:
-/// the conversion reports them). Returns the refusal of a word list, empty when there is none.
+/// `settings.declared`, the files of `items` (failed paths are passed over: the conversion
+/// reports them; standard input is read whole and put back for the conversion to read again).
+/// Returns the refusal of a word list, empty when there is none.
 std::string GatherProjectWords(const FmtSettings& settings, std::span<const WalkItem> items,
                                ProjectWords& words);

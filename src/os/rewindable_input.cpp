@@ -1,0 +1,33 @@
+// This file implements the copy of standard input over read(2), memfd_create and dup2.
+#include "os/rewindable_input.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+std::optional<std::string> MakeStandardInputRewindable() {
+  std::string bytes;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  const int copy = ::memfd_create("standard input", MFD_CLOEXEC);
+  if (copy < 0) return std::nullopt;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t put = ::write(copy, bytes.data() + written, bytes.size() - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    written += static_cast<std::size_t>(put);
+  }
+  const bool replaced = written == bytes.size() && ::lseek(copy, 0, SEEK_SET) == 0 &&
+                        ::dup2(copy, STDIN_FILENO) == STDIN_FILENO;
+  ::close(copy);
+  if (!replaced) return std::nullopt;
+  return bytes;
+}
