@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "convert/dialect_words.h"
@@ -103,11 +104,33 @@ static_assert(std::ranges::all_of(kSteering,
                                   }),
               "every steering word is a keyword");
 
+// For each capital "A" to "Z", where its keywords begin in kReaderKeywords (and, one further,
+// where those of the next letter begin): a word is compared with the few of its first letter.
+constexpr auto kFirstLetterStarts = [] {
+  std::array<std::uint8_t, 27> starts{};
+  for (int letter = 0; letter <= 26; ++letter) {
+    const auto before = [letter](const KeywordEntry& entry) {
+      return UpperAscii(entry.first[0]) - 'A' < letter;
+    };
+    starts[letter] = static_cast<std::uint8_t>(std::ranges::find_if_not(kReaderKeywords, before) -
+                                               kReaderKeywords.begin());
+  }
+  return starts;
+}();
+
+// Keywords are in lower case and a word holds only word characters, so setting bit 5 of the
+// word's bytes compares letters in any case and no other byte meets a letter.
 Keyword KeywordOf(std::string_view word) {
-  if (word.size() > kLongestKeyword) return Keyword::None;
-  const auto found =
-      std::ranges::lower_bound(kReaderKeywords, word, UpperLess, &KeywordEntry::first);
-  if (found != kReaderKeywords.end() && !UpperLess(word, found->first)) return found->second;
+  if (word.size() < 2 || word.size() > kLongestKeyword) return Keyword::None;
+  const int letter = UpperAscii(word[0]) - 'A';
+  if (letter < 0 || letter >= 26) return Keyword::None;
+  for (std::size_t i = kFirstLetterStarts[letter]; i < kFirstLetterStarts[letter + 1]; ++i) {
+    const std::string_view keyword = kReaderKeywords[i].first;
+    if (keyword.size() == word.size() &&
+        std::ranges::equal(keyword, word, [](char k, char w) { return k == char(w | 0x20); })) {
+      return kReaderKeywords[i].second;
+    }
+  }
   return Keyword::None;
 }
 
@@ -150,8 +173,7 @@ enum class TokenKind { End, Word, Number, String, Symbol };
 
 struct Token {
   TokenKind kind = TokenKind::End;
-  std::string_view text;
-  std::size_t line = 0;
+  std::string_view text;  // a view of the source, so also its place there
   Keyword keyword = Keyword::None;
 
   bool Is(char symbol) const {
@@ -160,57 +182,99 @@ struct Token {
   bool IsIdentifier() const { return kind == TokenKind::Word && keyword == Keyword::None; }
 };
 
+// What a byte starts, for the lexer's one switch.
+enum ByteClass : std::uint8_t { kBlank, kLetter, kDigit, kSymbol };
+
+constexpr auto kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    classes[c] = c <= ' ' || c >= 127                        ? kBlank
+                 : c >= '0' && c <= '9'                      ? kDigit
+                 : IsWordChar(static_cast<unsigned char>(c)) ? kLetter
+                                                             : kSymbol;
+  }
+  return classes;
+}();
+
+// Tokens in order; lines are not counted here but when a name is declared (LineCounter), so
+// that the loop over the bytes does no more than it must.
 class Lexer {
  public:
   explicit Lexer(std::string_view source) : source_(source.substr(0, source.find(kEndOfText))) {}
 
+  std::string_view Source() const { return source_; }
+
   Token Next() {
+    const std::size_t size = source_.size();
+    const char* const bytes = source_.data();
     for (;;) {
-      if (at_ >= source_.size()) return {TokenKind::End, {}, line_};
-      const unsigned char c = source_[at_];
-      const unsigned char after = at_ + 1 < source_.size() ? source_[at_ + 1] : 0;
+      if (at_ >= size) return {TokenKind::End, source_.substr(size)};
+      const std::size_t start = at_;
+      const auto c = static_cast<unsigned char>(bytes[at_]);
+      switch (kByteClasses[c]) {
+        case kBlank:
+          ++at_;
+          continue;
+        case kLetter:
+        case kDigit: {
+          do {
+            ++at_;
+          } while (at_ < size && IsWordChar(bytes[at_]));
+          const std::string_view word = source_.substr(start, at_ - start);
+          if (kByteClasses[c] == kDigit) return {TokenKind::Number, word};
+          return {TokenKind::Word, word, KeywordOf(word)};
+        }
+        case kSymbol:
+          break;
+      }
+      const char after = at_ + 1 < size ? bytes[at_ + 1] : '\0';
       if (c == '{') {
         SkipPast(at_ + 1, "}");
       } else if (c == '(' && after == '*') {
         SkipPast(at_ + 2, "*)");
       } else if (c == '\'') {
-        const std::size_t start = at_, line = line_;
         SkipPast(at_ + 1, "'");
-        return {TokenKind::String, source_.substr(start, at_ - start), line};
-      } else if (IsWordChar(c) || (c == '$' && IsWordChar(after))) {
-        const std::size_t start = at_;
-        ++at_;
-        while (at_ < source_.size() && IsWordChar(source_[at_]))
+        return {TokenKind::String, source_.substr(start, at_ - start)};
+      } else if (c == '$' && IsWordChar(after)) {
+        do {
           ++at_;
-        const std::string_view word = source_.substr(start, at_ - start);
-        if (c == '$' || (c >= '0' && c <= '9')) return {TokenKind::Number, word, line_};
-        return {TokenKind::Word, word, line_, KeywordOf(word)};
-      } else if (c == '\n') {
-        ++line_;
-        ++at_;
-      } else if (c <= ' ' || c >= 127) {
-        ++at_;
+        } while (at_ < size && IsWordChar(bytes[at_]));
+        return {TokenKind::Number, source_.substr(start, at_ - start)};
       } else {
         const bool pair = (c == ':' && after == '=') || (c == '.' && after == '.');
-        const std::size_t start = at_;
         at_ += pair ? 2 : 1;
-        return {TokenKind::Symbol, source_.substr(start, at_ - start), line_};
+        return {TokenKind::Symbol, source_.substr(start, at_ - start)};
       }
     }
   }
 
  private:
-  // Moves past the first `closer` at or after `from` (to the end when there is none), counting
-  // the lines it passes.
+  // Moves past the first `closer` at or after `from` (to the end when there is none).
   void SkipPast(std::size_t from, std::string_view closer) {
     const std::size_t found = std::min(source_.find(closer, from), source_.size());
-    const std::size_t end = std::min(found + closer.size(), source_.size());
-    line_ += std::count(source_.begin() + at_, source_.begin() + end, '\n');
-    at_ = end;
+    at_ = std::min(found + closer.size(), source_.size());
   }
 
   std::string_view source_;
   std::size_t at_ = 0;
+};
+
+// The line of a place in the source, counted on from the last place asked about: names are
+// declared in the order they stand, so every byte is counted once.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view source) : counted_(source.data()) {}
+
+  std::size_t LineOf(const char* at) {
+    if (at > counted_) {
+      line_ += static_cast<std::size_t>(std::count(counted_, at, '\n'));
+      counted_ = at;
+    }
+    return line_;
+  }
+
+ private:
+  const char* counted_;
   std::size_t line_ = 1;
 };
 
@@ -220,7 +284,7 @@ class Parser {
  public:
   Parser(std::string_view source,
          const std::function<void(std::string_view, std::size_t)>& declared)
-      : lexer_(source), declared_(declared) {
+      : lexer_(source), lines_(lexer_.Source()), declared_(declared) {
     next_ = lexer_.Next();
   }
 
@@ -289,7 +353,7 @@ class Parser {
 
   void Declare(const Token& name) {
     if (name.IsIdentifier() && name.text.size() <= kLongestDeclaredName) {
-      declared_(name.text, name.line);
+      declared_(name.text, lines_.LineOf(name.text.data()));
     }
   }
 
@@ -531,6 +595,7 @@ class Parser {
   }
 
   Lexer lexer_;
+  LineCounter lines_;
   const std::function<void(std::string_view, std::size_t)>& declared_;
   Token next_;
   int nesting_ = 0;

@@ -1,6 +1,6 @@
 // This file implements the project words' lookup: open addressing over a hash of the words with
-// their letters folded, at most half full, so that a word that is not there (most words) meets
-// an empty slot after a probe or two.
+// their letters folded, at most a quarter full, so that a word that is not there (most words)
+// meets an empty slot at once, without reading any project word.
 #include "convert/project_lookup.h"
 
 #include <algorithm>
@@ -9,32 +9,46 @@
 #include "convert/word_tables.h"
 
 std::uint64_t ProjectLookup::Hash(const char* word, std::size_t length) {
-  std::uint64_t hash = 0xCBF29CE484222325u ^ length;
+  // A multiply by 33 per byte (a shift and an add) and one strong mix at the end: most words are
+  // short, and this runs for every word of the text.
+  std::uint64_t hash = length;
   for (std::size_t i = 0; i < length; ++i) {
-    hash = (hash ^ static_cast<unsigned char>(UpperAscii(word[i]))) * 0x100000001B3u;
+    // Bit 5 folds the letters; word characters stay distinct ("_" becomes 0x7F).
+    hash = hash * 33 + (static_cast<unsigned char>(word[i]) | 0x20u);
   }
+  hash *= 0x9E3779B97F4A7C15u;
   return hash ^ (hash >> 29);
 }
 
 ProjectLookup::ProjectLookup(const std::vector<ProjectWord>& words) : words_(words) {
-  const std::size_t slotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * words_.size()));
-  slots_.assign(slotCount, 0);
+  const std::size_t slotCount = std::bit_ceil(std::max<std::size_t>(16, 4 * words_.size()));
+  slots_.assign(slotCount, {});
   mask_ = slotCount - 1;
+  const std::size_t filterBits = std::bit_ceil(std::max<std::size_t>(64, 8 * words_.size()));
+  filter_.assign(filterBits / 64, 0);
+  filterMask_ = filterBits - 1;
   for (std::size_t i = 0; i < words_.size(); ++i) {
     const std::string& spelling = words_[i].spelling;
     longest_ = std::max(longest_, spelling.size());
-    std::size_t slot = Hash(spelling.data(), spelling.size()) & mask_;
-    while (slots_[slot] != 0)
+    const std::uint64_t hash = Hash(spelling.data(), spelling.size());
+    const std::size_t bit = (hash >> 40) & filterMask_;
+    filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    std::size_t slot = hash & mask_;
+    while (slots_[slot].word != 0)
       slot = (slot + 1) & mask_;
-    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    slots_[slot] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
   }
 }
 
 WordKnowledge ProjectLookup::Find(const char* word, std::size_t length) const {
   if (length > longest_) return {};
-  for (std::size_t slot = Hash(word, length) & mask_; slots_[slot] != 0;
-       slot = (slot + 1) & mask_) {
-    const ProjectWord& entry = words_[slots_[slot] - 1];
+  const std::uint64_t hash = Hash(word, length);
+  const std::size_t bit = (hash >> 40) & filterMask_;
+  if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) return {};
+  const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t slot = hash & mask_; slots_[slot].word != 0; slot = (slot + 1) & mask_) {
+    if (slots_[slot].fingerprint != fingerprint) continue;
+    const ProjectWord& entry = words_[slots_[slot].word - 1];
     if (entry.spelling.size() == length &&
         std::equal(word, word + length, entry.spelling.begin(),
                    [](char a, char b) { return UpperAscii(a) == UpperAscii(b); })) {

@@ -28,8 +28,19 @@ class ProjectLookup {
  private:
   static std::uint64_t Hash(const char* word, std::size_t length);
 
+  // A slot holds the upper half of its word's hash, so that another word seldom needs to look
+  // at the word itself; word 0 marks an empty slot.
+  struct Slot {
+    std::uint32_t fingerprint = 0;
+    std::uint32_t word = 0;  // 1 + an index into words_
+  };
+
   std::vector<ProjectWord> words_;
-  std::vector<std::uint32_t> slots_;  // 0 for an empty slot, else 1 + an index into words_
+  // One bit per hash, eight times as many bits as words: small enough to stay in the cache, it
+  // turns most words that are not project words away before they reach the slots.
+  std::vector<std::uint64_t> filter_;
+  std::size_t filterMask_ = 0;
+  std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t longest_ = 0;
 };

@@ -165,7 +165,6 @@ std::vector<ProjectWord> ProjectWords::Words() const {
     // A reserved word of the dialect is never declared nor listed: both refuse it.
     words.push_back({std::string(Chosen(entry)), entry.reserved});
   }
-  std::ranges::sort(words, UpperLess, &ProjectWord::spelling);
   return words;
 }
 

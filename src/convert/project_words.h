@@ -38,7 +38,7 @@ class ProjectWords {
   /// Adds a name that file `file` declares at `line`; the first declaration's spelling wins.
   void AddDeclaration(std::string_view spelling, std::string_view file, std::size_t line);
 
-  /// Every word the engine should know beyond (or instead of) the built-in table.
+  /// Every word the engine should know beyond (or instead of) the built-in table, in no order.
   std::vector<ProjectWord> Words() const;
 
   /// The lines of --list-words for the words the run adds or changes, ascending by capitals:

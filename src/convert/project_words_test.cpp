@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "convert/declarations.h"
 #include "convert/dialect_words.h"
 #include "convert/word_tables.h"
@@ -15,9 +17,12 @@ std::string Joined(const std::vector<std::string>& lines) {
   return joined;
 }
 
+// The words, ascending by their capitals.
 std::string Spellings(const ProjectWords& words) {
+  std::vector<ProjectWord> sorted = words.Words();
+  std::ranges::sort(sorted, UpperLess, &ProjectWord::spelling);
   std::string joined;
-  for (const ProjectWord& word : words.Words())
+  for (const ProjectWord& word : sorted)
     joined += word.spelling + (word.reserved ? "(reserved) " : " ");
   return joined;
 }
