@@ -204,6 +204,43 @@ class Lexer {
 
   std::string_view Source() const { return source_; }
 
+  // Moves past a statement part, `depth` blocks deep, up to and with the "end" that closes the
+  // outermost: only the words begin, case, asm and end count, and strings and comments hide them.
+  // Statements are most of a source, so this skips them without making tokens.
+  void SkipBlocks(int depth) {
+    const std::size_t size = source_.size();
+    const char* const bytes = source_.data();
+    while (at_ < size) {
+      const auto c = static_cast<unsigned char>(bytes[at_]);
+      const char after = at_ + 1 < size ? bytes[at_ + 1] : '\0';
+      if (kByteClasses[c] == kLetter) {
+        const std::size_t start = at_;
+        do {
+          ++at_;
+        } while (at_ < size && IsWordChar(bytes[at_]));
+        if (at_ - start < 3 || at_ - start > 5) continue;
+        const Keyword keyword = KeywordOf(source_.substr(start, at_ - start));
+        if (keyword == Keyword::Begin || keyword == Keyword::Case || keyword == Keyword::Asm) {
+          ++depth;
+        } else if (keyword == Keyword::End && --depth == 0) {
+          return;
+        }
+      } else if (kByteClasses[c] == kDigit || (c == '$' && IsWordChar(after))) {
+        do {
+          ++at_;
+        } while (at_ < size && IsWordChar(bytes[at_]));
+      } else if (c == '{') {
+        SkipPast(at_ + 1, "}");
+      } else if (c == '(' && after == '*') {
+        SkipPast(at_ + 2, "*)");
+      } else if (c == '\'') {
+        SkipPast(at_ + 1, "'");
+      } else {
+        ++at_;
+      }
+    }
+  }
+
   Token Next() {
     const std::size_t size = source_.size();
     const char* const bytes = source_.data();
@@ -582,16 +619,17 @@ class Parser {
 
   // A statement part after its "begin" or "asm", up to and with its "end": no declarations.
   void SkipStatements() {
-    for (int depth = 1; depth > 0;) {
-      const Token token = Take();
-      if (token.kind == TokenKind::End) return;
-      if (token.keyword == Keyword::Begin || token.keyword == Keyword::Asm ||
-          token.keyword == Keyword::Case) {
-        ++depth;
-      } else if (token.keyword == Keyword::End) {
-        --depth;
-      }
+    // The token after "begin" is already read; the lexer skips the rest.
+    int depth = 1;
+    if (next_.kind == TokenKind::End) return;
+    if (next_.keyword == Keyword::Begin || next_.keyword == Keyword::Asm ||
+        next_.keyword == Keyword::Case) {
+      ++depth;
+    } else if (next_.keyword == Keyword::End) {
+      --depth;
     }
+    if (depth > 0) lexer_.SkipBlocks(depth);
+    next_ = lexer_.Next();
   }
 
   Lexer lexer_;

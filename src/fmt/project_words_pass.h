@@ -2,8 +2,8 @@
 // the project file's `words`), the dialect and, with --declared, the declarations of every file
 // of the run, read in the run's order (each file top to bottom) on the run's threads and taken
 // in that order, so that the first declaration of a name is the same for every -j. A file is
-// mapped, read and let go; only the names stay (standard input, which cannot be read twice, is
-// the exception: it is kept whole while the run lasts).
+// read into a worker's buffer and let go; only the names stay (standard input, which cannot be
+// read twice, is the exception: it is kept whole while the run lasts).
 #pragma once
 
 #include <span>
