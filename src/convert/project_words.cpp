@@ -92,7 +92,8 @@ std::optional<std::string> ProjectWords::AddWords(
   const std::size_t file = FileIndex(listName);
   std::unordered_map<std::string, std::size_t> inThisList;  // capitals -> index into words
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const auto& [word, line] = words[i];
+    const std::string& word = words[i].first;
+    const std::size_t line = words[i].second;
     const auto refuse = [&](std::string_view reason) {
       return std::string(listName) + ':' + std::to_string(line) + ": " + Quoted(word) +
              std::string(reason);
