@@ -12,6 +12,8 @@
 namespace {
 
 constexpr std::string_view kDialectPlace = "dialect tp7";
+// Editors on some systems start a text file with it; it is no part of the first word.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kNotAnIdentifier = " is not an identifier";
 constexpr std::string_view kReservedWord = " is a reserved word";
 constexpr std::string_view kTooLong = " is longer than 255 characters";
@@ -74,6 +76,7 @@ std::string ProjectWords::PlaceText(Place place) const {
 
 std::optional<std::string> ProjectWords::AddWordList(std::string_view listName,
                                                      std::string_view text) {
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   std::vector<std::pair<std::string, std::size_t>> lines;
   std::size_t lineNumber = 0;
   for (std::size_t at = 0; at < text.size();) {

@@ -30,7 +30,7 @@ std::string Spellings(const ProjectWords& words) {
 TEST(WordList, TakesOneSpellingPerLineWithCommentsAndBlankLines) {
   ProjectWords words;
   EXPECT_EQ(words.AddWordList("a.txt",
-                              "# spellings of the project\n"
+                              "\xEF\xBB\xBF# spellings of the project, after a byte order mark\n"
                               "  MyUnit  \r\n"
                               "\n"
                               "\tch # the register name is not ours\n"
