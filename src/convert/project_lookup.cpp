@@ -8,18 +8,6 @@
 
 #include "convert/word_tables.h"
 
-std::uint64_t ProjectLookup::Hash(const char* word, std::size_t length) {
-  // A multiply by 33 per byte (a shift and an add) and one strong mix at the end: most words are
-  // short, and this runs for every word of the text.
-  std::uint64_t hash = length;
-  for (std::size_t i = 0; i < length; ++i) {
-    // Bit 5 folds the letters; word characters stay distinct ("_" becomes 0x7F).
-    hash = hash * 33 + (static_cast<unsigned char>(word[i]) | 0x20u);
-  }
-  hash *= 0x9E3779B97F4A7C15u;
-  return hash ^ (hash >> 29);
-}
-
 ProjectLookup::ProjectLookup(const std::vector<ProjectWord>& words) : words_(words) {
   const std::size_t slotCount = std::bit_ceil(std::max<std::size_t>(16, 4 * words_.size()));
   slots_.assign(slotCount, {});
@@ -40,11 +28,8 @@ ProjectLookup::ProjectLookup(const std::vector<ProjectWord>& words) : words_(wor
   }
 }
 
-WordKnowledge ProjectLookup::Find(const char* word, std::size_t length) const {
-  if (length > longest_) return {};
-  const std::uint64_t hash = Hash(word, length);
-  const std::size_t bit = (hash >> 40) & filterMask_;
-  if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) return {};
+WordKnowledge ProjectLookup::FindHashed(const char* word, std::size_t length,
+                                        std::uint64_t hash) const {
   const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t slot = hash & mask_; slots_[slot].word != 0; slot = (slot + 1) & mask_) {
     if (slots_[slot].fingerprint != fingerprint) continue;

@@ -19,14 +19,32 @@ class ProjectLookup {
   explicit ProjectLookup(const std::vector<ProjectWord>& words);
 
   /// What the project knows of the `length` word characters at `word`; an empty spelling when
-  /// the word is no project word.
-  WordKnowledge Find(const char* word, std::size_t length) const;
+  /// the word is no project word. Inline up to the filter, which turns most words away.
+  WordKnowledge Find(const char* word, std::size_t length) const {
+    if (length > longest_) return {};
+    const std::uint64_t hash = Hash(word, length);
+    const std::size_t bit = (hash >> 40) & filterMask_;
+    if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) return {};
+    return FindHashed(word, length, hash);
+  }
 
   /// The length of the longest project word, 0 when there is none.
   std::size_t Longest() const { return longest_; }
 
  private:
-  static std::uint64_t Hash(const char* word, std::size_t length);
+  // A multiply by 33 per byte (a shift and an add) and one strong mix at the end: most words are
+  // short, and this runs for every word of the text.
+  static std::uint64_t Hash(const char* word, std::size_t length) {
+    std::uint64_t hash = length;
+    for (std::size_t i = 0; i < length; ++i) {
+      // Bit 5 folds the letters; word characters stay distinct ("_" becomes 0x7F).
+      hash = hash * 33 + (static_cast<unsigned char>(word[i]) | 0x20u);
+    }
+    hash *= 0x9E3779B97F4A7C15u;
+    return hash ^ (hash >> 29);
+  }
+
+  WordKnowledge FindHashed(const char* word, std::size_t length, std::uint64_t hash) const;
 
   // A slot holds the upper half of its word's hash, so that another word seldom needs to look
   // at the word itself; word 0 marks an empty slot.
