@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "convert/word_tables.h"
 
@@ -18,7 +19,11 @@ ProjectLookup::ProjectLookup(const std::vector<ProjectWord>& words) : words_(wor
   for (std::size_t i = 0; i < words_.size(); ++i) {
     const std::string& spelling = words_[i].spelling;
     longest_ = std::max(longest_, spelling.size());
-    const std::uint64_t hash = Hash(spelling.data(), spelling.size());
+    const std::uint64_t hash = Hash(spelling.size(), [&spelling](std::size_t at) {
+      std::uint64_t lane = 0;
+      std::memcpy(&lane, spelling.data() + at, std::min<std::size_t>(8, spelling.size() - at));
+      return lane;
+    });
     const std::size_t bit = (hash >> 40) & filterMask_;
     filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     std::size_t slot = hash & mask_;

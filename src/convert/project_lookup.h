@@ -4,8 +4,10 @@
 // conversions run, so any number of them may share it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,29 +21,52 @@ class ProjectLookup {
   explicit ProjectLookup(const std::vector<ProjectWord>& words);
 
   /// What the project knows of the `length` word characters at `word`; an empty spelling when
-  /// the word is no project word. Inline up to the filter, which turns most words away.
+  /// the word is no project word.
   WordKnowledge Find(const char* word, std::size_t length) const {
-    if (length > longest_) return {};
-    const std::uint64_t hash = Hash(word, length);
-    const std::size_t bit = (hash >> 40) & filterMask_;
-    if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) return {};
-    return FindHashed(word, length, hash);
+    return FindWith(word, length, [word, length](std::size_t at) {
+      std::uint64_t lane = 0;
+      std::memcpy(&lane, word + at, std::min<std::size_t>(8, length - at));
+      return lane;
+    });
+  }
+
+  /// The same for a word after which at least 8 bytes may be read (a block's slack), in whole
+  /// 8-byte loads: the block scanner's way, inline up to the filter that turns most words away.
+  WordKnowledge FindPadded(const char* word, std::size_t length) const {
+    return FindWith(word, length, [word](std::size_t at) {
+      std::uint64_t lane;
+      std::memcpy(&lane, word + at, 8);
+      return lane;
+    });
   }
 
   /// The length of the longest project word, 0 when there is none.
   std::size_t Longest() const { return longest_; }
 
  private:
-  // A multiply by 33 per byte (a shift and an add) and one strong mix at the end: most words are
-  // short, and this runs for every word of the text.
-  static std::uint64_t Hash(const char* word, std::size_t length) {
-    std::uint64_t hash = length;
-    for (std::size_t i = 0; i < length; ++i) {
-      // Bit 5 folds the letters; word characters stay distinct ("_" becomes 0x7F).
-      hash = hash * 33 + (static_cast<unsigned char>(word[i]) | 0x20u);
+  // The hash of a word from its 8-byte lanes (`load(at)` gives the bytes from `at` on; those past
+  // the word are dropped), its letters folded by bit 5, which keeps word characters distinct
+  // ("_" becomes 0x7F): one multiply per lane, and most words fit one lane.
+  template <typename Load>
+  static std::uint64_t Hash(std::size_t length, const Load& load) {
+    std::uint64_t hash = length * 0x9E3779B97F4A7C15u;
+    for (std::size_t at = 0; at < length; at += 8) {
+      const std::size_t left = length - at;
+      const std::uint64_t kept = left >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * left) - 1;
+      hash = (hash ^ ((load(at) | 0x2020202020202020u) & kept)) * 0xC2B2AE3D27D4EB4Fu;
+      hash ^= hash >> 31;
     }
     hash *= 0x9E3779B97F4A7C15u;
     return hash ^ (hash >> 29);
+  }
+
+  template <typename Load>
+  WordKnowledge FindWith(const char* word, std::size_t length, const Load& load) const {
+    if (length > longest_) return {};
+    const std::uint64_t hash = Hash(length, load);
+    const std::size_t bit = (hash >> 40) & filterMask_;
+    if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) return {};
+    return FindHashed(word, length, hash);
   }
 
   WordKnowledge FindHashed(const char* word, std::size_t length, std::uint64_t hash) const;

@@ -137,14 +137,15 @@ inline bool ConvertWordWide(const char* word, char* converted, std::size_t lengt
 #endif
 
 // The project words' hook: a word they know is theirs, spelled by the case rules from its whole
-// `length`; any other word goes to the built-in lookup with its `run`. Without project words
+// `length` (the block's slack lets the lookup read past it); any other word goes to the built-in
+// lookup with its `run`. Without project words
 // this is ConvertWord (or ConvertWordWide) alone.
 template <bool kWide, bool kProjectWords>
 [[gnu::always_inline]] inline bool ConvertAnyWord(const Conversion& c, const char* word,
                                                   char* converted, std::size_t run,
                                                   std::size_t length, const CaseOptions& options) {
   if constexpr (kProjectWords) {
-    const WordKnowledge project = c.projectWords->Find(word, length);
+    const WordKnowledge project = c.projectWords->FindPadded(word, length);
     if (!project.spelling.empty()) return ApplyCaseRules({converted, length}, project, options);
   }
   if constexpr (kWide) {
