@@ -1,14 +1,14 @@
 // This file implements the lookup of orvelt.toml and the reading of its keys with toml++.
 #include "fmt/project_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <toml++/toml.h>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include "os/whole_file.h"
 
 namespace {
 
@@ -26,23 +26,6 @@ std::string Refusal(const std::string& path, const toml::source_region& where, s
   for (const char c : what)
     line += c == '\n' ? ' ' : c;
   return line;
-}
-
-// Reads a whole file; returns false with errno set when it cannot.
-bool ReadWhole(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[16384];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return got == 0;
 }
 
 // Reads an array of non-empty strings; returns the refusal of a value that is not one.
@@ -80,7 +63,7 @@ std::string FindProjectFile() {
 
 std::string ApplyProjectFile(const std::string& path, FmtSettings& settings) {
   std::string text;
-  if (!ReadWhole(path, text)) return path + ": " + std::strerror(errno);
+  if (!ReadWholeFile(path, text)) return path + ": " + std::strerror(errno);
   toml::table table;
   try {
     table = toml::parse(text, path);

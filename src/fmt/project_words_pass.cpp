@@ -1,10 +1,6 @@
 // This file implements the gathering pass over the word lists and the files' declarations.
 #include "fmt/project_words_pass.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include <algorithm>
@@ -17,6 +13,7 @@
 #include "fmt/input_conversion.h"
 #include "fmt/parallel_run.h"
 #include "os/rewindable_input.h"
+#include "os/whole_file.h"
 
 namespace {
 
@@ -24,35 +21,6 @@ namespace {
 struct ReadBuffer {
   std::string bytes;
 };
-
-// Reads the file at `path` into `bytes`, only a regular file with `regularOnly` (a source named
-// as a fifo is left for the conversion to read); false with errno set when it cannot.
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool regularOnly) {
-  bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat status;
-  bool read = ::fstat(fd, &status) == 0;
-  if (read && S_ISDIR(status.st_mode)) errno = EISDIR, read = false;
-  if (read && regularOnly && !S_ISREG(status.st_mode)) errno = EINVAL, read = false;
-  if (read) bytes.resize(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
-  std::size_t got = 0;
-  while (read) {
-    if (got == bytes.size()) bytes.resize(got + 16384);  // grown since fstat
-    const ssize_t more = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (more < 0 && errno == EINTR) continue;
-    if (more <= 0) {
-      read = more == 0;
-      break;
-    }
-    got += static_cast<std::size_t>(more);
-  }
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  bytes.resize(got);
-  return read;
-}
 
 // The names one file declares, in order, with their lines.
 using FileDeclarations = std::vector<std::pair<std::string, std::size_t>>;
@@ -70,6 +38,7 @@ FileDeclarations ReadFileDeclarations(const WalkItem& item, std::string_view sta
                                       std::string& buffer) {
   if (!item.error.empty()) return {};
   if (item.path == kStandardInputName) return DeclarationsOf(standardInput);
+  // A source named as a fifo is left for the conversion to read.
   if (!ReadWholeFile(item.path, buffer, /*regularOnly=*/true)) return {};
   return DeclarationsOf(buffer);
 }

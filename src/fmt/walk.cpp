@@ -14,6 +14,8 @@
 #include <set>
 #include <utility>
 
+#include "os/whole_file.h"
+
 namespace {
 
 constexpr std::string_view kNotRegular = "not a regular file or directory";
@@ -139,14 +141,7 @@ std::string ReadPathList(const std::string& listPath, bool nulSeparated,
   const int fd = standardInput ? STDIN_FILENO : ::open(listPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   std::string bytes;
-  char buffer[16384];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  const int error = got < 0 ? errno : 0;
+  const int error = ReadAll(fd, bytes) ? 0 : errno;
   if (!standardInput) ::close(fd);
   if (error != 0) return std::strerror(error);
   const char separator = nulSeparated ? '\0' : '\n';

@@ -6,16 +6,11 @@
 
 #include <cerrno>
 
+#include "os/whole_file.h"
+
 std::optional<std::string> MakeStandardInputRewindable() {
   std::string bytes;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  if (!ReadAll(STDIN_FILENO, bytes)) return std::nullopt;
   const int copy = ::memfd_create("standard input", MFD_CLOEXEC);
   if (copy < 0) return std::nullopt;
   std::size_t written = 0;
