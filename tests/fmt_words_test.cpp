@@ -2,12 +2,16 @@
 // units (tests/project_words/source) whose conversion with --declared is kept beside it
 // (tests/project_words/declared): declarations across files, word lists over them, the dialect,
 // --list-words, the project file's keys, and every refusal of a word list.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_binary.h"
@@ -124,6 +128,30 @@ TEST(OrveltFmtWords, AWordListWinsOverDeclarations) {
   const BinaryResult listOnly = Fmt(alone, {"--words", "words.txt", "main.pas"});
   EXPECT_EQ(LinesWith(listOnly.out, "Current:"), "  Current: TShape;\n");
   EXPECT_EQ(LinesWith(listOnly.out, "100"), "  current.Size := CLAMP(10, 0, 100);\n");
+}
+
+TEST(OrveltFmtWords, AWordListFromAFifoWaitsForItsWriter) {
+  TempDir dir;
+  WriteProject(dir);
+  ASSERT_EQ(::mkfifo((dir / "words.fifo").c_str(), 0644), 0);
+  // The writer comes only once orvelt-fmt has opened the fifo, and gives up after a few seconds
+  // so that a run that never opens it cannot hang the test.
+  std::thread writer([&dir] {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      const int fd = ::open((dir / "words.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(fd, "TShape\n", 7), 7);
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const BinaryResult result = Fmt(dir, {"--words", "words.fifo", "main.pas"});
+  writer.join();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LinesWith(result.out, "Current:"), "  Current: TShape;\n");
 }
 
 TEST(OrveltFmtWords, ListWordsExplainsEverySpellingAndConvertsNothing) {
