@@ -6,13 +6,7 @@
 // directory on the disk of $TMPDIR (or /tmp).
 //
 //   orvelt_fmt_benchmark ORVELT_FMT_BINARY [RUNS]
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,24 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
 #include "pascal_text.h"
 
 namespace {
 
 constexpr std::size_t kKiB = 1 << 10;
 constexpr std::size_t kMiB = 1 << 20;
-
-struct Measurement {
-  double seconds = 0;
-  double cpuSeconds = 0;  ///< User and system time of the process and its children.
-  long peakKiB = 0;
-  int status = -1;
-};
-
-[[noreturn]] void Die(const std::string& message) {
-  std::fprintf(stderr, "orvelt_fmt_benchmark: %s\n", message.c_str());
-  std::exit(2);
-}
 
 // The text of the tree's files: shaped like real programs, as orvelt's own figures are.
 std::string SourceText(std::size_t size, std::uint64_t seed) {
@@ -81,31 +64,6 @@ std::size_t BuildTree(const std::string& root, unsigned directories, unsigned fi
   return total;
 }
 
-// Runs `args` with standard output on /dev/null; returns the wall and processor times, the peak
-// resident memory and the exit status.
-Measurement Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& arg : args)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child < 0) Die("cannot fork");
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return {elapsed.count(), cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss,
-          WIFEXITED(status) ? WEXITSTATUS(status) : 128};
-}
-
 // orvelt-fmt --check on `jobs` workers; status 1 (files would change) is the expected outcome.
 std::vector<std::string> Check(const std::string& fmt, int jobs, const std::string& tree) {
   return {fmt, "--check", "-j", std::to_string(jobs), tree};
@@ -118,31 +76,12 @@ Measurement RunCheck(const std::vector<std::string>& args) {
   return measured;
 }
 
-// The first figure of /proc/loadavg: the two-worker ratio means little on a busy machine.
-std::string LoadAverage() {
-  FILE* file = std::fopen("/proc/loadavg", "r");
-  char load[32] = "?";
-  if (file != nullptr) {
-    if (std::fscanf(file, "%31s", load) != 1) load[0] = '?', load[1] = 0;
-    std::fclose(file);
-  }
-  return load;
-}
-
-double Median(std::vector<double> values) {
-  std::ranges::sort(values);
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) Die("usage: orvelt_fmt_benchmark ORVELT_FMT_BINARY [RUNS]");
-  const std::string fmt = std::filesystem::absolute(argv[1]).string();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/orvelt-fmt-bench-XXXXXX";
-  if (::mkdtemp(dir.data()) == nullptr) Die("cannot make a scratch directory");
+  const auto [fmt, runs] =
+      ReadArguments(argc, argv, "orvelt_fmt_benchmark ORVELT_FMT_BINARY [RUNS]", 7);
+  const std::string dir = MakeScratchDirectory("orvelt-fmt-bench-");
 
   const std::string tree = dir + "/tree";
   const std::size_t treeBytes = BuildTree(tree, 40, 100, TreeFileSize);

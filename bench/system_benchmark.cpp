@@ -6,40 +6,22 @@
 // comment-heavy mix. The statistics of each mix are printed before its figures.
 //
 //   orvelt_system_benchmark ORVELT_BINARY [RUNS]
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
 #include "pascal_text.h"
 #include "text_statistics.h"
 
 namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
-
-enum class Output { DevNull, Terminal };
-
-struct Measurement {
-  double seconds = 0;
-  long peakKiB = 0;
-  int status = -1;
-};
-
-[[noreturn]] void Die(const std::string& message) {
-  std::fprintf(stderr, "orvelt_system_benchmark: %s\n", message.c_str());
-  std::exit(2);
-}
 
 // Writes `size` bytes of generated Pascal text of `mix` to `path`, a MiB at a time; returns its
 // statistics.
@@ -56,45 +38,6 @@ TextStatistics WriteSource(const std::string& path, std::size_t size, std::uint6
   }
   std::fclose(file);
   return statistics;
-}
-
-// Runs `args` in `dir` with standard output on /dev/null or on a pseudo-terminal that is
-// drained as fast as it fills; returns the wall time and the peak resident memory.
-Measurement Run(const std::vector<std::string>& args, const std::string& dir, Output output) {
-  std::vector<char*> argv;
-  for (const auto& arg : args)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  int master = -1;
-  const pid_t child =
-      output == Output::Terminal ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
-  if (child < 0) Die("cannot fork");
-  if (child == 0) {
-    if (output == Output::DevNull) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, STDOUT_FILENO);
-    }
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  if (master >= 0) {
-    static std::vector<char> drain(kMiB);
-    while (::read(master, drain.data(), drain.size()) > 0) {
-    }
-    ::close(master);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return {elapsed.count(), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128};
-}
-
-double Median(std::vector<double> values) {
-  std::ranges::sort(values);
-  return values[values.size() / 2];
 }
 
 void Rename(const std::string& from, const std::string& to) {
@@ -129,12 +72,9 @@ void PrintRatio(const char* figure, const char* what, std::pair<double, double> 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) Die("usage: orvelt_system_benchmark ORVELT_BINARY [RUNS]");
-  const std::string orvelt = std::filesystem::absolute(argv[1]).string();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/orvelt-bench-XXXXXX";
-  if (::mkdtemp(dir.data()) == nullptr) Die("cannot make a scratch directory");
+  const auto [orvelt, runs] =
+      ReadArguments(argc, argv, "orvelt_system_benchmark ORVELT_BINARY [RUNS]", 5);
+  const std::string dir = MakeScratchDirectory("orvelt-bench-");
   const std::string dd = "/bin/dd", cat = "/bin/cat";
 
   const std::vector<std::string> copy = {dd, "if=big.pas", "of=copy.out", "bs=16384",

@@ -6,34 +6,20 @@
 // The target for --declared is at most 2.5 times the plain check.
 //
 //   orvelt_words_benchmark ORVELT_FMT_BINARY [RUNS]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
 #include "pascal_text.h"
 
 namespace {
 
 constexpr int kDirectories = 30;
 constexpr int kFilesPerDirectory = 100;
-
-struct Measurement {
-  double seconds = 0;
-  long peakKiB = 0;
-};
-
-[[noreturn]] void Die(const std::string& message) {
-  std::fprintf(stderr, "orvelt_words_benchmark: %s\n", message.c_str());
-  std::exit(2);
-}
 
 // A unit as people write them, its bodies filled with generated statements.
 std::string RealLikeUnit(int directory, int file) {
@@ -78,47 +64,19 @@ void WriteTree(const std::string& root) {
   }
 }
 
-Measurement Run(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  if (child < 0) Die("cannot fork");
-  if (child == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr || ::chdir(dir.c_str()) != 0) {
-      ::_exit(126);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child) Die("cannot wait");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) Die("the run failed: " + args[0]);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return {took.count(), usage.ru_maxrss};
-}
-
-std::string Joined(const std::vector<std::string>& args) {
-  std::string line;
-  for (const std::string& arg : args)
-    line += (line.empty() ? "" : " ") + arg;
-  return line;
+// Runs `args` in `dir`; status 1 (files would change) is an outcome, anything more a failure.
+Measurement RunCheck(const std::vector<std::string>& args, const std::string& dir) {
+  const Measurement measured = Run(args, dir);
+  if (measured.status > 1) Die("the run failed: " + args[0]);
+  return measured;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) Die("usage: orvelt_words_benchmark ORVELT_FMT_BINARY [RUNS]");
-  const std::string fmt = std::filesystem::absolute(argv[1]).string();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string root =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orvelt-words-bench-XXXXXX";
-  if (::mkdtemp(root.data()) == nullptr) Die("cannot make a scratch directory");
+  const auto [fmt, runs] =
+      ReadArguments(argc, argv, "orvelt_words_benchmark ORVELT_FMT_BINARY [RUNS]", 5);
+  const std::string root = MakeScratchDirectory("orvelt-words-bench-");
   WriteTree(root + "/tree");
 
   std::uintmax_t bytes = 0;
@@ -130,12 +88,13 @@ int main(int argc, char** argv) {
   for (const char* jobs : {"1", "2"}) {
     const std::vector<std::string> plain = {fmt, "--check", "-j", jobs, "tree"};
     const std::vector<std::string> declared = {fmt, "--declared", "--check", "-j", jobs, "tree"};
-    Measurement bestPlain{1e9, 0}, bestDeclared{1e9, 0};
+    Measurement bestPlain{.seconds = 1e9}, bestDeclared{.seconds = 1e9};
     for (int run = 0; run < runs; ++run) {
-      const Measurement p = Run(plain, root), d = Run(declared, root);
-      bestPlain = {std::min(bestPlain.seconds, p.seconds), std::max(bestPlain.peakKiB, p.peakKiB)};
-      bestDeclared = {std::min(bestDeclared.seconds, d.seconds),
-                      std::max(bestDeclared.peakKiB, d.peakKiB)};
+      const Measurement p = RunCheck(plain, root), d = RunCheck(declared, root);
+      bestPlain.seconds = std::min(bestPlain.seconds, p.seconds);
+      bestPlain.peakKiB = std::max(bestPlain.peakKiB, p.peakKiB);
+      bestDeclared.seconds = std::min(bestDeclared.seconds, d.seconds);
+      bestDeclared.peakKiB = std::max(bestDeclared.peakKiB, d.peakKiB);
     }
     std::printf("-j%s  %-52s best of %d: %.3f s, peak %ld KiB\n", jobs, Joined(plain).c_str(), runs,
                 bestPlain.seconds, bestPlain.peakKiB);
