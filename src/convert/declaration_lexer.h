@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "convert/dialect_words.h"
 #include "convert/word_tables.h"
@@ -168,39 +173,14 @@ class Lexer {
 
   // Moves past a statement part, `depth` blocks deep, up to and with the "end" that closes the
   // outermost: only the words begin, case, asm and end count, and strings and comments hide them.
-  // Statements are most of a source, so this skips them without making tokens.
+  // Statements are most of a source, so this skips them without making tokens, sixteen bytes at a
+  // time where it can: only a quote, a brace, a parenthesis and a word that begins with a, b, c
+  // or e (not after a word character or a "$") can matter there.
   void SkipBlocks(int depth) {
-    const std::size_t size = source_.size();
-    const char* const bytes = source_.data();
-    while (at_ < size) {
-      const auto c = static_cast<unsigned char>(bytes[at_]);
-      const char after = at_ + 1 < size ? bytes[at_ + 1] : '\0';
-      if (kByteClasses[c] == kLetter) {
-        const std::size_t start = at_;
-        do {
-          ++at_;
-        } while (at_ < size && IsWordChar(bytes[at_]));
-        if (at_ - start < 3 || at_ - start > 5) continue;
-        const Keyword keyword = KeywordOf(source_.substr(start, at_ - start));
-        if (keyword == Keyword::Begin || keyword == Keyword::Case || keyword == Keyword::Asm) {
-          ++depth;
-        } else if (keyword == Keyword::End && --depth == 0) {
-          return;
-        }
-      } else if (kByteClasses[c] == kDigit || (c == '$' && IsWordChar(after))) {
-        do {
-          ++at_;
-        } while (at_ < size && IsWordChar(bytes[at_]));
-      } else if (c == '{') {
-        SkipPast(at_ + 1, "}");
-      } else if (c == '(' && after == '*') {
-        SkipPast(at_ + 2, "*)");
-      } else if (c == '\'') {
-        SkipPast(at_ + 1, "'");
-      } else {
-        ++at_;
-      }
-    }
+#if defined(__SSE2__)
+    if (SkipBlocksWide(depth)) return;
+#endif
+    SkipBlocksNarrow(depth);
   }
 
   Token Next() {
@@ -248,6 +228,115 @@ class Lexer {
   }
 
  private:
+  // How a word of the statement part changes the depth of blocks.
+  static int DepthChange(std::string_view word) {
+    const auto is = [word](std::string_view keyword) {
+      return word.size() == keyword.size() &&
+             std::ranges::equal(keyword, word, [](char k, char w) { return k == char(w | 0x20); });
+    };
+    switch (word.size()) {
+      case 3:
+        return is("end") ? -1 : is("asm") ? 1 : 0;
+      case 4:
+        return is("case") ? 1 : 0;
+      case 5:
+        return is("begin") ? 1 : 0;
+      default:
+        return 0;
+    }
+  }
+
+  // A byte at a time from `at_`, which starts a token (or continues a word that can't be one of
+  // the four), to the end; see SkipBlocks.
+  void SkipBlocksNarrow(int depth) {
+    const std::size_t size = source_.size();
+    const char* const bytes = source_.data();
+    while (at_ < size) {
+      const auto c = static_cast<unsigned char>(bytes[at_]);
+      const char after = at_ + 1 < size ? bytes[at_ + 1] : '\0';
+      if (kByteClasses[c] == kLetter) {
+        const std::size_t start = at_;
+        do {
+          ++at_;
+        } while (at_ < size && IsWordChar(bytes[at_]));
+        depth += DepthChange(source_.substr(start, at_ - start));
+        if (depth == 0) return;
+      } else if (kByteClasses[c] == kDigit || (c == '$' && IsWordChar(after))) {
+        do {
+          ++at_;
+        } while (at_ < size && IsWordChar(bytes[at_]));
+      } else if (c == '{') {
+        SkipPast(at_ + 1, "}");
+      } else if (c == '(' && after == '*') {
+        SkipPast(at_ + 2, "*)");
+      } else if (c == '\'') {
+        SkipPast(at_ + 1, "'");
+      } else {
+        ++at_;
+      }
+    }
+  }
+
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while they last; true when the outermost "end" was passed, false
+  // with `depth` as it stands and `at_` where SkipBlocksNarrow can go on.
+  bool SkipBlocksWide(int& depth) {
+    const std::size_t size = source_.size();
+    const char* const bytes = source_.data();
+    const auto in = [](__m128i v, char low, char high) {  // signed: bytes from 128 never match
+      return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
+                           _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
+    };
+    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    unsigned carry = 0;  // the byte before at_ is a word character or a "$"
+    while (at_ + 16 <= size) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at_));
+      const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+      const __m128i word =
+          _mm_or_si128(_mm_or_si128(in(v, '0', '9'), in(lower, 'a', 'z')), is(v, '_'));
+      const __m128i special = _mm_or_si128(_mm_or_si128(is(v, '{'), is(v, '(')), is(v, '\''));
+      const __m128i first = _mm_or_si128(in(lower, 'a', 'c'), is(lower, 'e'));
+      const unsigned wordOrDollar =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(word, is(v, '$'))));
+      const unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(word, first))) &
+                              ~((wordOrDollar << 1) | carry);
+      const unsigned events = starts | static_cast<unsigned>(_mm_movemask_epi8(special));
+      if (events == 0) {
+        carry = (wordOrDollar >> 15) & 1;
+        at_ += 16;
+        continue;
+      }
+      const std::size_t at = at_ + static_cast<std::size_t>(std::countr_zero(events));
+      const char c = bytes[at];
+      if (c == '{') {
+        SkipPast(at + 1, "}");
+      } else if (c == '(') {
+        if (at + 1 < size && bytes[at + 1] == '*') {
+          SkipPast(at + 2, "*)");
+        } else {
+          at_ = at + 1;
+        }
+      } else if (c == '\'') {
+        SkipPast(at + 1, "'");
+      } else {
+        at_ = at;
+        do {
+          ++at_;
+        } while (at_ < size && IsWordChar(bytes[at_]));
+        depth += DepthChange(source_.substr(at, at_ - at));
+        if (depth == 0) return true;
+      }
+      carry = 0;  // a closer, a "(" or the end of a word stands before at_
+    }
+    // Where the last sixteen bytes ended inside a word, the rest of it can't be one of the four.
+    if (carry != 0) {
+      while (at_ < size && IsWordChar(bytes[at_]))
+        ++at_;
+    }
+    return false;
+  }
+#endif
+
   // Moves past the first `closer` at or after `from` (to the end when there is none).
   void SkipPast(std::size_t from, std::string_view closer) {
     const std::size_t found = std::min(source_.find(closer, from), source_.size());

@@ -107,6 +107,26 @@ TEST(ReadDeclarations, NeverDeclaresKeywordsAndResumesAfterBrokenText) {
   EXPECT_FALSE(IsReaderKeyword("Writeln"));
 }
 
+TEST(ReadDeclarations, SkipsStatementPartsWhereverTheirWordsFallInTheText) {
+  // Statements are skipped many bytes at a time: each width of the filler puts these words,
+  // comments and strings at another place within those strides and across their edges. Only the
+  // last "end" closes the block: a fake one lets a "var H" after it be read as a declaration, and
+  // a fake "begin" or "case" keeps "Kept" from being read.
+  for (std::size_t width = 0; width < 40; ++width) {
+    const std::string fill(width, ' '), letters(width, 'z'), digits(width, '7');
+    const std::string block =
+        "procedure P; begin " + fill + "x := $end var H1: Byte; y := " + fill +
+        "$0end var H2: Byte; z := 1" + digits + "end var H3: Byte; Z" + letters +
+        "end var H4: Byte; b_" + letters + "end var H5: Byte; Legend := endx + E_ND + Begins;" +
+        fill + "{ end begin } (* case end *) s := 'end''begin'; if (a) then begin case c of" +
+        " 1: ; end end;" + fill + "asm nop end; CASE d OF 2: BEGIN END END; e := (f)end";
+    EXPECT_EQ(Declared(block + "; var Kept: Byte;"), "P Kept") << width;
+    EXPECT_EQ(Declared(block + ";var K:Byte;"), "P K") << width;  // ends in the last stride
+    // The word that the last whole stride ends in goes on into the bytes after it.
+    EXPECT_EQ(Declared(block + "; begin x := Z" + letters + "end var K:Byte;"), "P") << width;
+  }
+}
+
 TEST(ReadDeclarations, PassesOverOverlongNamesAndDeepNesting) {
   const std::string longest(kLongestDeclaredName, 'n');
   EXPECT_EQ(Declared("var " + longest + ", " + longest + "x: Byte;"), longest);
