@@ -296,8 +296,8 @@ class Lexer {
           _mm_or_si128(_mm_or_si128(in(v, '0', '9'), in(lower, 'a', 'z')), is(v, '_'));
       const __m128i special = _mm_or_si128(_mm_or_si128(is(v, '{'), is(v, '(')), is(v, '\''));
       const __m128i first = _mm_or_si128(in(lower, 'a', 'c'), is(lower, 'e'));
-      const unsigned wordOrDollar =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(word, is(v, '$'))));
+      const auto words = static_cast<unsigned>(_mm_movemask_epi8(word));
+      const unsigned wordOrDollar = words | static_cast<unsigned>(_mm_movemask_epi8(is(v, '$')));
       const unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(word, first))) &
                               ~((wordOrDollar << 1) | carry);
       const unsigned events = starts | static_cast<unsigned>(_mm_movemask_epi8(special));
@@ -319,10 +319,10 @@ class Lexer {
       } else if (c == '\'') {
         SkipPast(at + 1, "'");
       } else {
-        at_ = at;
-        do {
+        // The word's end, from the stride's word characters while they last.
+        at_ = at + static_cast<std::size_t>(std::countr_one(words >> (at - at_)));
+        while (at_ < size && IsWordChar(bytes[at_]))
           ++at_;
-        } while (at_ < size && IsWordChar(bytes[at_]));
         depth += DepthChange(source_.substr(at, at_ - at));
         if (depth == 0) return true;
       }
