@@ -17,30 +17,35 @@
 
 namespace {
 
-// A worker's buffer for the file in hand: it grows to the largest file and is used again.
-struct ReadBuffer {
-  std::string bytes;
+// The names one file declares, in order, with their lines: their letters stand one after another
+// in one string, so that a file's names cost two allocations, not one each.
+struct FileDeclarations {
+  struct Name {
+    std::size_t end;  // where its letters end in `letters`; it begins where the one before ends
+    std::size_t line;
+  };
+  std::string letters;
+  std::vector<Name> names;
 };
-
-// The names one file declares, in order, with their lines.
-using FileDeclarations = std::vector<std::pair<std::string, std::size_t>>;
 
 FileDeclarations DeclarationsOf(std::string_view text) {
   FileDeclarations declared;
   ReadDeclarations(text, [&declared](std::string_view name, std::size_t line) {
-    declared.emplace_back(name, line);
+    declared.letters += name;
+    declared.names.push_back({declared.letters.size(), line});
   });
   return declared;
 }
 
 // Standard input, which the conversion reads after this pass, was made rewindable before it.
+// `buffer` is the worker's, for the file in hand.
 FileDeclarations ReadFileDeclarations(const WalkItem& item, std::string_view standardInput,
-                                      std::string& buffer) {
+                                      FileBuffer& buffer) {
   if (!item.error.empty()) return {};
   if (item.path == kStandardInputName) return DeclarationsOf(standardInput);
   // A source named as a fifo is left for the conversion to read.
   if (!ReadWholeFile(item.path, buffer, /*regularOnly=*/true)) return {};
-  return DeclarationsOf(buffer);
+  return DeclarationsOf(buffer.View());
 }
 
 }  // namespace
@@ -68,14 +73,18 @@ std::string GatherProjectWords(const FmtSettings& settings, std::span<const Walk
       standardInput = std::move(*bytes);
     }
   }
-  RunInOrder<ReadBuffer>(
+  RunInOrder<FileBuffer>(
       items.size(), settings.jobs,
-      [&](std::size_t index, ReadBuffer& buffer) {
-        return ReadFileDeclarations(items[index], standardInput, buffer.bytes);
+      [&](std::size_t index, FileBuffer& buffer) {
+        return ReadFileDeclarations(items[index], standardInput, buffer);
       },
       [&items, &words](std::size_t index, FileDeclarations& declared) {
-        for (const auto& [name, line] : declared)
-          words.AddDeclaration(name, items[index].path, line);
+        const std::string_view letters = declared.letters;
+        std::size_t begin = 0;
+        for (const auto& [end, line] : declared.names) {
+          words.AddDeclaration(letters.substr(begin, end - begin), items[index].path, line);
+          begin = end;
+        }
       });
   return {};
 }

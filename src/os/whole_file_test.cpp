@@ -20,6 +20,7 @@ TEST(WholeFile, ReadsEveryByteAndRefusesWhatIsNoFile) {
     large += static_cast<char>(i % 251);
   dir.Write("empty.txt", "");
   dir.Write("large.bin", large);
+  dir.Write("small.txt", "unit A;\r\n");
   ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
 
@@ -32,12 +33,14 @@ TEST(WholeFile, ReadsEveryByteAndRefusesWhatIsNoFile) {
   const Case cases[] = {
       {"empty.txt", false, 0, ""},
       {"large.bin", true, 0, large},
+      {"small.txt", true, 0, "unit A;\r\n"},  // after a larger file in the same buffer
       {"missing", false, ENOENT, ""},
       {"folder", false, EISDIR, ""},
       {"folder", true, EISDIR, ""},
       // Refused without waiting for a writer that never comes.
       {"fifo", true, EINVAL, ""},
   };
+  FileBuffer buffer;  // one for all, as a worker of the declaration pass keeps it
   for (const Case& c : cases) {
     std::string bytes = "left over from the previous file";
     errno = 0;
@@ -48,7 +51,26 @@ TEST(WholeFile, ReadsEveryByteAndRefusesWhatIsNoFile) {
     if (read) {
       EXPECT_EQ(bytes, c.bytes) << c.name;
     }
+    errno = 0;
+    const bool readIntoBuffer = ReadWholeFile(dir / c.name, buffer, c.regularOnly);
+    const int bufferError = errno;
+    EXPECT_EQ(readIntoBuffer, c.error == 0) << c.name;
+    EXPECT_EQ(readIntoBuffer ? 0 : bufferError, c.error) << c.name;
+    if (readIntoBuffer) {
+      EXPECT_EQ(buffer.View(), c.bytes) << c.name;
+    }
   }
+}
+
+TEST(WholeFile, ReadsAFileThatStatesNoSizeToItsEnd) {
+  // Files of /proc have the size 0 and yet content: they are read until a read finds the end.
+  std::string bytes;
+  FileBuffer buffer;
+  ASSERT_TRUE(ReadWholeFile("/proc/self/maps", bytes));
+  ASSERT_TRUE(ReadWholeFile("/proc/self/maps", buffer));
+  EXPECT_GT(bytes.size(), 0u);
+  EXPECT_GT(buffer.View().size(), 0u);
+  EXPECT_EQ(buffer.View().back(), '\n');
 }
 
 TEST(WholeFile, ReadAllAppendsWhatAPipeDeliversToItsEnd) {
