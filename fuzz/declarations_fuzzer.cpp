@@ -60,7 +60,7 @@ std::string ConvertInBlocks(std::string_view text, const CaseOptions& options,
                        next += got;
                        return got;
                      },
-                 .write = [&](std::string_view bytes) { output += bytes; }},
+                 .write = [&](std::string_view bytes, std::string_view) { output += bytes; }},
                 options, false, blockSize);
   return output;
 }

@@ -77,7 +77,7 @@ std::string Convert(std::string_view input, const Options& options, Feed feed) {
              return got;
            },
        .write =
-           [&](std::string_view bytes) {
+           [&](std::string_view bytes, std::string_view) {
              emptyWrite |= bytes.empty();
              output += bytes;
            }},

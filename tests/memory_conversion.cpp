@@ -36,7 +36,7 @@ void ConvertInMemory(std::string_view input, const CaseOptions& options, bool ec
                        next += got;
                        return got;
                      },
-                 .write = write},
+                 .write = [&write](std::string_view bytes, std::string_view) { write(bytes); }},
                 options, echo, blockSize);
 }
 

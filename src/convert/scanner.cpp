@@ -301,8 +301,10 @@ void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOp
     const std::size_t got = streams.read(c.block + held, blockSize - held);
     std::size_t size = held + got;
     ended = got == 0;
+    std::string_view afterText;
     if (const void* stop = std::memchr(c.block + held, kEndOfText, got)) {
       size = static_cast<std::size_t>(static_cast<const char*>(stop) - c.block);
+      afterText = {c.block + size, held + got - size};
       ended = true;
     }
     const std::size_t final = c.level >= VectorLevel::Avx2
@@ -314,8 +316,9 @@ void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOp
         ConsoleEchoInColours({c.converted, final}, {c.colours, c.colourCount});
         ConsoleFlush();
       }
-      streams.write({c.converted, final});
+      streams.write({c.converted, final}, {c.block, final});
     }
+    if (!afterText.empty() && streams.afterText) streams.afterText(afterText);
     held = size - final;
     std::memmove(c.block, c.block + final, held);
   }

@@ -24,8 +24,12 @@ inline constexpr std::size_t kBlockSize = 16384;
 struct ConversionStreams {
   /// Fills up to `capacity` bytes at `buffer`; returns how many, 0 at the end of the input.
   std::function<std::size_t(char* buffer, std::size_t capacity)> read;
-  /// Takes the next converted bytes (never empty).
-  std::function<void(std::string_view bytes)> write;
+  /// Takes the next converted bytes (never empty) and the original bytes they were made from,
+  /// of the same length.
+  std::function<void(std::string_view converted, std::string_view original)> write;
+  /// Takes what the last read held from the first Ctrl-Z on: the end of the text, never
+  /// converted. Optional; not called when the input has no Ctrl-Z.
+  std::function<void(std::string_view bytes)> afterText = {};
 };
 
 /// One conversion: the block being converted and the state carried from block to block. It is

@@ -151,7 +151,7 @@ void ConvertInput(const FileOptions& options) {
             return got;
           },
       .write =
-          [](std::string_view bytes) {
+          [](std::string_view bytes, std::string_view) {
             if (int code = WriteBlock(OutputSlot.Stream, bytes)) {
               FailIoChecked("write to " + OutputSlot.Path, code);
             }

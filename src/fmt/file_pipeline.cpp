@@ -2,7 +2,6 @@
 // rewrite.
 #include "fmt/file_pipeline.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,31 +12,6 @@
 #include "fmt/safe_write.h"
 
 namespace {
-
-// An input open for reading; closes it unless it is standard input.
-class OpenInput {
- public:
-  explicit OpenInput(const std::string& path) {
-    if (path == kStandardInputName) {
-      fd_ = STDIN_FILENO;
-    } else {
-      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-      if (fd_ < 0) error_ = errno;
-    }
-  }
-  ~OpenInput() {
-    if (fd_ > STDIN_FILENO) ::close(fd_);
-  }
-  OpenInput(const OpenInput&) = delete;
-  OpenInput& operator=(const OpenInput&) = delete;
-
-  int fd() const { return fd_; }
-  int error() const { return error_; }
-
- private:
-  int fd_ = -1;
-  int error_ = 0;
-};
 
 std::string Reason(int error) {
   return error != 0 ? std::strerror(error) : std::string();

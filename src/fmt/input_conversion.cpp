@@ -8,6 +8,19 @@
 #include <cstring>
 #include <memory>
 
+OpenInput::OpenInput(const std::string& path) {
+  if (path == kStandardInputName) {
+    fd_ = STDIN_FILENO;
+  } else {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) error_ = errno;
+  }
+}
+
+OpenInput::~OpenInput() {
+  if (fd_ > STDIN_FILENO) ::close(fd_);
+}
+
 int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion,
                       const ConvertedPiece& take) {
   int error = 0;
@@ -22,43 +35,31 @@ int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion
     error = errno;
     return 0;
   };
-  // The bytes read and not yet converted; the engine holds back at most one block of them.
-  std::string original;
-  original.reserve(kBlockSize);
-  ConvertStream(conversion,
-                {.read =
-                     [&](char* buffer, std::size_t capacity) {
-                       const std::size_t got = read(buffer, capacity);
-                       original.append(buffer, got);
-                       return got;
-                     },
-                 .write =
-                     [&](std::string_view converted) {
-                       if (!stopped) {
-                         stopped = !take(std::string_view(original).substr(0, converted.size()),
-                                         converted);
-                       }
-                       original.erase(0, converted.size());
-                     }},
-                options, /*echo=*/false);
   // From a Ctrl-Z on, the rest is kept as it is, so that no byte of the input is lost.
-  if (!stopped && !original.empty()) stopped = !take(original, original);
+  const auto keep = [&](std::string_view bytes) {
+    if (!stopped) stopped = !take(bytes, bytes);
+  };
+  ConvertStream(conversion,
+                {.read = read,
+                 .write =
+                     [&](std::string_view converted, std::string_view original) {
+                       if (!stopped) stopped = !take(original, converted);
+                     },
+                 .afterText = keep},
+                options, /*echo=*/false);
   char rest[kBlockSize];
   for (std::size_t got; (got = read(rest, sizeof rest)) > 0;)
-    stopped = !take({rest, got}, {rest, got});
+    keep({rest, got});
   return error;
 }
 
 std::string ConvertInput(std::string_view name, const CaseOptions& options,
                          const ProjectLookup* projectWords, const ConvertedPiece& take) {
-  const bool standardInput = name == kStandardInputName;
-  const int fd = standardInput ? STDIN_FILENO
-                               : ::open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::strerror(errno);
+  const OpenInput input{std::string(name)};
+  if (input.error() != 0) return std::strerror(input.error());
   static const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
   conversion->projectWords = projectWords;
-  const int error = ConvertDescriptor(fd, options, *conversion, take);
-  if (!standardInput) ::close(fd);
+  const int error = ConvertDescriptor(input.fd(), options, *conversion, take);
   return error != 0 ? std::strerror(error) : std::string();
 }
 

@@ -14,6 +14,25 @@
 /// The name that stands for standard input.
 inline constexpr std::string_view kStandardInputName = "-";
 
+/// An input open for reading, a named file or standard input ("-"); closes it unless it is
+/// standard input.
+class OpenInput {
+ public:
+  explicit OpenInput(const std::string& path);
+  ~OpenInput();
+  OpenInput(const OpenInput&) = delete;
+  OpenInput& operator=(const OpenInput&) = delete;
+
+  /// The descriptor, -1 when the open failed.
+  int fd() const { return fd_; }
+  /// The errno of a failed open, 0 when none.
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 /// Receives the next `original` bytes and what they were converted to, of the same length; from
 /// a Ctrl-Z on, the two are the same bytes, kept as they are. Returns false to stop: nothing more
 /// of the input is read then.
