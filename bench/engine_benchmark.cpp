@@ -42,10 +42,19 @@ const std::string& Source(std::size_t mix) {
 }
 
 // Only counts what is written, so that the time is the scanner's own.
+// With `echo`, each piece is shown as orvelt shows it.
 void ConvertSource(std::size_t mix, bool echo) {
   std::size_t written = 0;
-  ConvertInMemory(Source(mix), {}, echo,
-                  [&written](std::string_view bytes) { written += bytes.size(); });
+  ShownPiece show;
+  if (echo) {
+    show = [](std::string_view converted, std::span<const std::uint32_t> recognised) {
+      ConsoleEchoHighlighted(converted, recognised);
+      ConsoleFlush();
+    };
+  }
+  ConvertInMemory(
+      Source(mix), {}, [&written](std::string_view bytes) { written += bytes.size(); }, kBlockSize,
+      BestVectorLevel(), nullptr, show);
   benchmark::DoNotOptimize(written);
 }
 
@@ -81,7 +90,7 @@ void BM_CharacterScanner(benchmark::State& state) {
   const auto mix = static_cast<std::size_t>(state.range(0));
   const std::string input = Source(mix).substr(0, 1 << 20);
   for (auto _ : state)
-    benchmark::DoNotOptimize(ConvertByCharacters(input, {}, false));
+    benchmark::DoNotOptimize(ConvertByCharacters(input, {}));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
   Name(state);
 }
@@ -99,7 +108,7 @@ void BM_ScannerWithProjectWords(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t written = 0;
     ConvertInMemory(
-        Source(mix), {}, false, [&written](std::string_view bytes) { written += bytes.size(); },
+        Source(mix), {}, [&written](std::string_view bytes) { written += bytes.size(); },
         kBlockSize, BestVectorLevel(), &lookup);
     benchmark::DoNotOptimize(written);
   }

@@ -52,16 +52,17 @@ std::string ConvertInBlocks(std::string_view text, const CaseOptions& options,
   conversion->projectWords = &lookup;
   std::string output;
   std::size_t next = 0;
-  ConvertStream(*conversion,
-                {.read =
-                     [&](char* buffer, std::size_t capacity) {
-                       const std::size_t got = std::min(capacity, text.size() - next);
-                       std::memcpy(buffer, text.data() + next, got);
-                       next += got;
-                       return got;
-                     },
-                 .write = [&](std::string_view bytes, std::string_view) { output += bytes; }},
-                options, false, blockSize);
+  ConvertStream(
+      *conversion,
+      {.read =
+           [&](char* buffer, std::size_t capacity) {
+             const std::size_t got = std::min(capacity, text.size() - next);
+             std::memcpy(buffer, text.data() + next, got);
+             next += got;
+             return got;
+           },
+       .write = [&](std::string_view, std::string_view converted) { output += converted; }},
+      options, blockSize);
   return output;
 }
 
@@ -105,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int set = 0; set < 8; ++set) {
     const CaseOptions options{
         .OptUppercase = (set & 1) != 0, .OptReserved = (set & 2) != 0, .OptFirst = (set & 4) != 0};
-    const std::string once = ConvertByCharacters(text, options, false, &lookup);
-    Require(ConvertByCharacters(once, options, false, &lookup) == once,
+    const std::string once = ConvertByCharacters(text, options, &lookup);
+    Require(ConvertByCharacters(once, options, &lookup) == once,
             "converting with the declared words twice is converting once");
     Require(ConvertInBlocks(text, options, lookup, 18 + (size + 7 * set) % 300) == once,
             "the block scanner as the character scanner");

@@ -67,21 +67,28 @@ std::string Convert(std::string_view input, const Options& options, Feed feed) {
   std::string output;
   std::size_t next = 0;
   bool emptyWrite = false;
-  ConvertStream(
-      *conversion,
-      {.read =
-           [&](char* buffer, std::size_t capacity) {
-             const std::size_t got = std::min({capacity, feed.largestRead, input.size() - next});
-             std::memcpy(buffer, input.data() + next, got);
-             next += got;
-             return got;
-           },
-       .write =
-           [&](std::string_view bytes, std::string_view) {
-             emptyWrite |= bytes.empty();
-             output += bytes;
-           }},
-      options.caseOptions, options.echo, feed.blockSize);
+  ConversionStreams streams = {
+      .read =
+          [&](char* buffer, std::size_t capacity) {
+            const std::size_t got = std::min({capacity, feed.largestRead, input.size() - next});
+            std::memcpy(buffer, input.data() + next, got);
+            next += got;
+            return got;
+          },
+      .write =
+          [&](std::string_view, std::string_view converted) {
+            emptyWrite |= converted.empty();
+            output += converted;
+          },
+  };
+  if (options.echo) {
+    // As orvelt shows each piece before it writes it.
+    streams.show = [](std::string_view converted, std::span<const std::uint32_t> recognised) {
+      ConsoleEchoHighlighted(converted, recognised);
+      ConsoleFlush();
+    };
+  }
+  ConvertStream(*conversion, streams, options.caseOptions, feed.blockSize);
   Require(!emptyWrite, "a write of no bytes", options);
   return output;
 }
@@ -173,7 +180,7 @@ void CheckOptions(std::string_view text, const Options& options, Feed feed) {
   Require(echo == expected.echo, "the echo paints the output, known words in colour 9", options);
 
   const Options quiet = {options.caseOptions, false};
-  Require(ConvertByCharacters(text, quiet.caseOptions, false) == output, "as the character scanner",
+  Require(ConvertByCharacters(text, quiet.caseOptions) == output, "as the character scanner",
           options);
   Require(Convert(output, quiet, feed) == output, "a second conversion changes nothing", options);
   Require(Console().Take().empty(), "nothing echoed under -Q", options);

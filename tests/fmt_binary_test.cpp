@@ -59,7 +59,7 @@ TEST(OrveltFmt, WritesOrveltsConversionAndKeepsWhatFollowsACtrlZ) {
 
 TEST(OrveltFmt, ReadsStandardInputWithoutFilesAndForADash) {
   const std::string piped = GeneratePascalText(256 << 10, 9);  // more than a pipe holds
-  const std::string pipedConverted = ConvertByCharacters(piped, {}, false);
+  const std::string pipedConverted = ConvertByCharacters(piped, {});
   struct Case {
     std::vector<std::string> args;
     std::string out;
@@ -67,7 +67,7 @@ TEST(OrveltFmt, ReadsStandardInputWithoutFilesAndForADash) {
   const Case cases[] = {
       {{}, pipedConverted},
       {{"-"}, pipedConverted},
-      {{"-U", "--", "-"}, ConvertByCharacters(piped, {.OptUppercase = true}, false)},
+      {{"-U", "--", "-"}, ConvertByCharacters(piped, {.OptUppercase = true})},
       {{"a.pas", "-", "a.pas"}, kConverted + pipedConverted + kConverted},
       {{"a.pas"}, kConverted},  // standard input is left unread
   };
@@ -173,7 +173,7 @@ TEST(OrveltFmt, FailsWithStatus2WhenStandardOutputIsLost) {
     EXPECT_FALSE(result.killed);
     EXPECT_EQ(result.err, "orvelt-fmt: standard output: " + c.reason + "\n");
   }
-  EXPECT_EQ(dir.Read("out"), ConvertByCharacters(input, {}, false).substr(0, 40000));
+  EXPECT_EQ(dir.Read("out"), ConvertByCharacters(input, {}).substr(0, 40000));
 }
 
 }  // namespace

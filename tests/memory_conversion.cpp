@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-RunOptions OptionsFromLetters(std::string_view letters) {
-  RunOptions options;
+CaseOptions CaseOptionsFromLetters(std::string_view letters) {
+  CaseOptions options;
   for (char letter : letters)
-    SetOption(letter, options);
+    SetCaseOption(letter, options);
   return options;
 }
 
@@ -21,31 +21,49 @@ std::vector<VectorLevel> RunnableVectorLevels() {
   return levels;
 }
 
-void ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
+void ConvertInMemory(std::string_view input, const CaseOptions& options,
                      const std::function<void(std::string_view)>& write, std::size_t blockSize,
-                     VectorLevel level, const ProjectLookup* projectWords) {
+                     VectorLevel level, const ProjectLookup* projectWords, const ShownPiece& show) {
   std::size_t next = 0;
   const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
   conversion->level = level;
   conversion->projectWords = projectWords;
-  ConvertStream(*conversion,
-                {.read =
-                     [&](char* buffer, std::size_t capacity) {
-                       const std::size_t got = std::min(capacity, input.size() - next);
-                       std::memcpy(buffer, input.data() + next, got);
-                       next += got;
-                       return got;
-                     },
-                 .write = [&write](std::string_view bytes, std::string_view) { write(bytes); }},
-                options, echo, blockSize);
+  ConvertStream(
+      *conversion,
+      {.read =
+           [&](char* buffer, std::size_t capacity) {
+             const std::size_t got = std::min(capacity, input.size() - next);
+             std::memcpy(buffer, input.data() + next, got);
+             next += got;
+             return got;
+           },
+       .write = [&write](std::string_view, std::string_view converted) { write(converted); },
+       .show = show},
+      options, blockSize);
 }
 
-std::string ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
+std::string ConvertInMemory(std::string_view input, const CaseOptions& options,
                             std::size_t blockSize, VectorLevel level,
-                            const ProjectLookup* projectWords) {
+                            const ProjectLookup* projectWords,
+                            std::vector<std::uint32_t>* recognised) {
   std::string output;
+  ShownPiece show;
+  if (recognised != nullptr) {
+    // Offsets in the whole text; a word that a block end cut comes as two pairs that meet.
+    show = [&output, recognised](std::string_view, std::span<const std::uint32_t> inPiece) {
+      for (std::size_t i = 0; i + 1 < inPiece.size(); i += 2) {
+        const auto begin = static_cast<std::uint32_t>(output.size() + inPiece[i]);
+        const auto end = static_cast<std::uint32_t>(output.size() + inPiece[i + 1]);
+        if (!recognised->empty() && recognised->back() == begin) {
+          recognised->back() = end;
+        } else {
+          recognised->insert(recognised->end(), {begin, end});
+        }
+      }
+    };
+  }
   ConvertInMemory(
-      input, options, echo, [&output](std::string_view bytes) { output += bytes; }, blockSize,
-      level, projectWords);
+      input, options, [&output](std::string_view bytes) { output += bytes; }, blockSize, level,
+      projectWords, show);
   return output;
 }

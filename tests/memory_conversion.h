@@ -1,31 +1,39 @@
 // Conversions of text held in memory, for the tests and the benchmarks: the block scanner fed a
-// given number of bytes at a time, and option sets written as their letters.
+// given number of bytes at a time, and case options written as their letters.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/scanner.h"
-#include "run/run_options.h"
 
-/// The options named by `letters`, as the command line of orvelt names them.
-RunOptions OptionsFromLetters(std::string_view letters);
+/// The case options named by `letters` (F, R and U; other letters are passed over).
+CaseOptions CaseOptionsFromLetters(std::string_view letters);
 
 /// The vector levels this processor runs, from Portable up to BestVectorLevel().
 std::vector<VectorLevel> RunnableVectorLevels();
 
+/// What the scanner shows of each piece before it is written: the converted bytes and the pairs
+/// of offsets of its recognised words.
+using ShownPiece = std::function<void(std::string_view, std::span<const std::uint32_t>)>;
+
 /// Converts `input` with the block scanner at `level`, reading blocks of `blockSize` bytes,
-/// knowing `projectWords` when given, and hands the converted bytes to `write`.
-void ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
+/// knowing `projectWords` when given, and hands the converted bytes to `write` (each piece first
+/// to `show`, when given).
+void ConvertInMemory(std::string_view input, const CaseOptions& options,
                      const std::function<void(std::string_view)>& write,
                      std::size_t blockSize = kBlockSize, VectorLevel level = BestVectorLevel(),
-                     const ProjectLookup* projectWords = nullptr);
+                     const ProjectLookup* projectWords = nullptr, const ShownPiece& show = {});
 
-/// The same, returning the converted text.
-std::string ConvertInMemory(std::string_view input, const CaseOptions& options, bool echo,
+/// The same, returning the converted text. With `recognised`, appends the begin and end offsets
+/// of each recognised word in the whole text, in pairs, as the character scanner reports them.
+std::string ConvertInMemory(std::string_view input, const CaseOptions& options,
                             std::size_t blockSize = kBlockSize,
                             VectorLevel level = BestVectorLevel(),
-                            const ProjectLookup* projectWords = nullptr);
+                            const ProjectLookup* projectWords = nullptr,
+                            std::vector<std::uint32_t>* recognised = nullptr);

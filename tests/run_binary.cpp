@@ -265,12 +265,20 @@ bool CanRunAsNobody() {
 }
 
 std::string ExpectedFile(std::string_view input, const CaseOptions& options) {
-  return ConvertByCharacters(input, options, false);
+  return ConvertByCharacters(input, options);
 }
 
-std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options) {
+std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options,
+                             std::size_t shown) {
   ConsoleCapture console;
-  ConvertByCharacters(input, options, true);
+  std::vector<std::uint32_t> recognised;
+  std::string converted = ConvertByCharacters(input, options, nullptr, &recognised);
+  if (shown < converted.size()) {
+    converted.resize(shown);
+    for (std::uint32_t& offset : recognised)
+      offset = std::min(offset, static_cast<std::uint32_t>(shown));
+  }
+  ConsoleEchoHighlighted(converted, recognised);
   ConsoleNewLine();
   return ShowColours(console.Take());
 }

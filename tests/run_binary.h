@@ -74,9 +74,11 @@ bool CanRunAsNobody();
 std::string ExpectedFile(std::string_view input, const CaseOptions& options = {});
 
 /// What a run with `options` shows on the terminal as the echo of the file converted from
-/// `input`, as ShowColours shows it, and the line end that the next message starts with: a
-/// colour change that the echo leaves pending shows only before that.
-std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options = {});
+/// `input` (of its first `shown` converted bytes, when given), as ShowColours shows it, and the
+/// line end that the next message starts with: a colour change that the echo leaves pending
+/// shows only before that.
+std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options = {},
+                             std::size_t shown = std::string::npos);
 
 /// What orvelt-fmt makes of `input` with `options`: orvelt's conversion of the text before the
 /// first Ctrl-Z, then the Ctrl-Z and everything after it as they are.

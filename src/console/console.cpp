@@ -179,14 +179,16 @@ void ConsoleEcho(std::string_view text) {
   Write(text, kEchoPaint);
 }
 
-void ConsoleEchoInColours(std::string_view text, std::span<const ColourChange> changes) {
+void ConsoleEchoHighlighted(std::string_view text, std::span<const std::uint32_t> recognised) {
   CollectPendingCode();
   if (plainOutput || !setup.shown) return ConsoleEcho(text);
   std::size_t at = 0;
-  for (const ColourChange& change : changes) {
-    Paint(text.substr(at, change.offset - at), kEchoPaint);
-    SetColour(change.colour);
-    at = change.offset;
+  for (std::size_t i = 0; i + 1 < recognised.size(); i += 2) {
+    Paint(text.substr(at, recognised[i] - at), kEchoPaint);
+    SetColour(ColourKnownWord);
+    Paint(text.substr(recognised[i], recognised[i + 1] - recognised[i]), kEchoPaint);
+    SetColour(ColourNormal);
+    at = recognised[i + 1];
   }
   Paint(text.substr(at), kEchoPaint);
 }

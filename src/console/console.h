@@ -44,15 +44,10 @@ void ConsoleWrite(std::string_view text);
 /// each line feed starts with a carriage return of its own.
 void ConsoleEcho(std::string_view text);
 
-/// A change of colour before the byte at `offset` of a text.
-struct ColourChange {
-  std::uint32_t offset;
-  std::uint8_t colour;
-};
-
-/// Writes converted source text as ConsoleEcho does, switching to the colour of each of
-/// `changes` (in the order of their offsets) before the byte at its offset.
-void ConsoleEchoInColours(std::string_view text, std::span<const ColourChange> changes);
+/// Writes converted source text as ConsoleEcho does, with its recognised words highlighted:
+/// `recognised` holds pairs of ascending offsets into `text`, the begin and the end of each
+/// stretch shown in colour 9; the rest is shown in colour 7.
+void ConsoleEchoHighlighted(std::string_view text, std::span<const std::uint32_t> recognised);
 
 /// Ends the line (carriage return and line feed) and flushes.
 void ConsoleNewLine();

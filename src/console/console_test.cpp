@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "console_capture.h"
 
 namespace {
@@ -44,6 +47,20 @@ TEST(Console, PaintsControlAndHighBytesAsGlyphs) {
   for (int i = 0; i < 100000; ++i)
     expected += "\u2591";
   EXPECT_EQ(console.Take(), expected);
+}
+
+// The echo highlights the stretches it is given; a word that one call ends and the next goes on
+// with switches no colour between them.
+TEST(Console, EchoesConvertedTextWithItsRecognisedWordsHighlighted) {
+  ConsoleCapture console;
+  const std::vector<std::uint32_t> words = {0, 5, 6, 7};
+  ConsoleEchoHighlighted("begin X := 'BEGIN';\r\nmyVar\n\x1b[2J\a", words);
+  EXPECT_EQ(console.Take(),
+            "\x1b[0;94mbegin\x1b[0m \x1b[0;94mX\x1b[0m := 'BEGIN';\r\nmyVar\r\n\u2190[2J");
+  const std::vector<std::uint32_t> cutAtTheEnd = {2, 6}, goesOn = {0, 2};
+  ConsoleEchoHighlighted(";\nLong", cutAtTheEnd);
+  ConsoleEchoHighlighted("er; end", goesOn);
+  EXPECT_EQ(console.Take(), ";\r\n\x1b[0;94mLonger\x1b[0m; end");
 }
 
 TEST(Console, ShowsNoSgrWithoutColoursAndNothingWhenHidden) {

@@ -31,7 +31,7 @@ TEST(ApplyCaseRules, FollowsTheRuleTable) {
       {"R", "begin", "TextColor", "myVar"},
   };
   for (const Row& row : rows) {
-    const RunOptions options = OptionsFromLetters(row.options);
+    const CaseOptions options = CaseOptionsFromLetters(row.options);
     SCOPED_TRACE(std::string("options ") + std::string(row.options));
     EXPECT_EQ(Apply("Begin", options).word, row.reserved);
     EXPECT_TRUE(Apply("Begin", options).recognised);
@@ -46,21 +46,21 @@ TEST(ApplyCaseRules, FollowsTheRuleTable) {
 TEST(ApplyCaseRules, TableSpellingDoesNotDependOnTheSourceSpelling) {
   for (std::string_view source : {"writeln", "WRITELN", "wRiTeLn"}) {
     EXPECT_EQ(Apply(std::string(source), {}).word, "Writeln");
-    EXPECT_EQ(Apply(std::string(source), OptionsFromLetters("U")).word, "Writeln");
+    EXPECT_EQ(Apply(std::string(source), CaseOptionsFromLetters("U")).word, "Writeln");
   }
   for (std::string_view source : {"procedure", "PROCEDURE", "pRoCeDuRe"}) {
     EXPECT_EQ(Apply(std::string(source), {}).word, "procedure");
-    EXPECT_EQ(Apply(std::string(source), OptionsFromLetters("FU")).word, "PROCEDURE");
+    EXPECT_EQ(Apply(std::string(source), CaseOptionsFromLetters("FU")).word, "PROCEDURE");
   }
 }
 
 TEST(ApplyCaseRules, RecognisesUnchangedSpellings) {
   EXPECT_TRUE(Apply("begin", {}).recognised);
-  const Outcome digits = Apply("123", OptionsFromLetters("F"));
+  const Outcome digits = Apply("123", CaseOptionsFromLetters("F"));
   EXPECT_EQ(digits.word, "123");
   EXPECT_TRUE(digits.recognised);
   EXPECT_FALSE(Apply("123", {}).recognised);
-  EXPECT_EQ(Apply("_under", OptionsFromLetters("F")).word, "_under");
+  EXPECT_EQ(Apply("_under", CaseOptionsFromLetters("F")).word, "_under");
 }
 
 }  // namespace

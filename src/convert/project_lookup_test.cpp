@@ -26,17 +26,16 @@ const ProjectLookup& SampleWords() {
 // text is stable.
 void ExpectConversion(std::string_view input, std::string_view expected, std::string_view letters,
                       const ProjectLookup& words = SampleWords()) {
-  const CaseOptions options = OptionsFromLetters(letters);
+  const CaseOptions options = CaseOptionsFromLetters(letters);
   SCOPED_TRACE(testing::Message() << "input \"" << input << "\" options " << letters);
-  EXPECT_EQ(ConvertByCharacters(input, options, false, &words), expected);
+  EXPECT_EQ(ConvertByCharacters(input, options, &words), expected);
   for (VectorLevel level : RunnableVectorLevels()) {
     for (std::size_t blockSize : {std::size_t{18}, std::size_t{40}, std::size_t{300}, kBlockSize}) {
-      EXPECT_EQ(ConvertInMemory(input, options, false, blockSize, level, &words), expected)
+      EXPECT_EQ(ConvertInMemory(input, options, blockSize, level, &words), expected)
           << "blocks of " << blockSize << " level " << static_cast<int>(level);
     }
   }
-  EXPECT_EQ(ConvertInMemory(expected, options, false, kBlockSize, BestVectorLevel(), &words),
-            expected)
+  EXPECT_EQ(ConvertInMemory(expected, options, kBlockSize, BestVectorLevel(), &words), expected)
       << "not stable";
 }
 
@@ -99,11 +98,11 @@ TEST(ProjectLookup, WithoutProjectWordsTheConversionIsTheTables) {
   const ProjectLookup none = Lookup({});
   const std::string text = GeneratePascalText(100000, 11, true);
   for (std::string_view letters : {"", "U", "F", "FRU"}) {
-    const CaseOptions options = OptionsFromLetters(letters);
-    const std::string plain = ConvertInMemory(text, options, false);
-    EXPECT_EQ(ConvertInMemory(text, options, false, kBlockSize, BestVectorLevel(), &none), plain)
+    const CaseOptions options = CaseOptionsFromLetters(letters);
+    const std::string plain = ConvertInMemory(text, options);
+    EXPECT_EQ(ConvertInMemory(text, options, kBlockSize, BestVectorLevel(), &none), plain)
         << letters;
-    EXPECT_EQ(ConvertByCharacters(text, options, false, &none), plain) << letters;
+    EXPECT_EQ(ConvertByCharacters(text, options, &none), plain) << letters;
   }
 }
 

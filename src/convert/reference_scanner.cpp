@@ -3,21 +3,19 @@
 
 #include <optional>
 
-#include "console/console.h"
 #include "convert/word_tables.h"
 
 namespace {
 
 class CharacterScanner {
  public:
-  CharacterScanner(std::string_view source, const CaseOptions& options, bool echo,
-                   const ProjectLookup* projectWords)
-      : source_(source), options_(options), echo_(echo), projectWords_(projectWords) {}
+  CharacterScanner(std::string_view source, const CaseOptions& options,
+                   const ProjectLookup* projectWords, std::vector<std::uint32_t>* recognised)
+      : source_(source), options_(options), projectWords_(projectWords), recognised_(recognised) {}
 
   std::string Run() {
     while (!AtEndOfInput())
       ScanStep();
-    if (echo_) ConsoleFlush();
     return std::move(output_);
   }
 
@@ -28,16 +26,18 @@ class CharacterScanner {
 
   char ReadSourceChar() { return AtEndOfInput() ? ' ' : source_[nextByte_++]; }
 
-  void EmitChar(char c) {
-    output_ += c;
-    if (c == '\r' || !echo_) return;
-    if (c == '\n') ConsoleWrite("\r");
-    ConsoleWrite({&c, 1});
-  }
+  void EmitChar(char c) { output_ += c; }
 
   void EmitWord() {
     for (char c : currentWord_)
       EmitChar(c);
+  }
+
+  // Where the echo shows the word about to be emitted highlighted.
+  void MarkRecognised() {
+    if (recognised_ == nullptr) return;
+    recognised_->push_back(static_cast<std::uint32_t>(output_.size()));
+    recognised_->push_back(static_cast<std::uint32_t>(output_.size() + currentWord_.size()));
   }
 
   void TrackQuoting(char c) {
@@ -70,9 +70,8 @@ class CharacterScanner {
       recognised = ApplyCaseRules(currentWord_, Classify(), options_);
     }
     if (terminator) TrackQuoting(*terminator);
-    if (recognised && echo_) SetColour(ColourKnownWord);
+    if (recognised) MarkRecognised();
     EmitWord();
-    if (recognised && echo_) SetColour(ColourNormal);
     if (terminator) EmitChar(*terminator);
   }
 
@@ -88,8 +87,8 @@ class CharacterScanner {
   // Immutable for one conversion.
   const std::string_view source_;
   const CaseOptions& options_;
-  const bool echo_;
   const ProjectLookup* const projectWords_;
+  std::vector<std::uint32_t>* const recognised_;
 
   // Scanning state.
   std::size_t nextByte_ = 0;
@@ -101,7 +100,8 @@ class CharacterScanner {
 
 }  // namespace
 
-std::string ConvertByCharacters(std::string_view input, const CaseOptions& options, bool echo,
-                                const ProjectLookup* projectWords) {
-  return CharacterScanner(input, options, echo, projectWords).Run();
+std::string ConvertByCharacters(std::string_view input, const CaseOptions& options,
+                                const ProjectLookup* projectWords,
+                                std::vector<std::uint32_t>* recognised) {
+  return CharacterScanner(input, options, projectWords, recognised).Run();
 }

@@ -1,4 +1,4 @@
-// This file implements the block scanner, the loop over the blocks of an input, and the echo.
+// This file implements the block scanner and the loop over the blocks of an input.
 #include "convert/scanner.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <immintrin.h>
 #endif
 
-#include "console/console.h"
 #include "convert/byte_classes.h"
 #include "convert/word_lookup.h"
 #include "convert/word_tables.h"
@@ -181,10 +180,11 @@ std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size
 // The masks show where words start and which starts lie outside strings and brace comments;
 // only those words are looked at. A word inside quotes may be cut by a block end: both parts
 // stay as they are, as the whole word would.
-// Without `kEcho` the colour changes of ordinary words are not kept: nobody shows them.
+// Without `kShown` the recognised words are not kept (but for the rare long word): nobody shows
+// them.
 // With `kProjectWords` each word is asked of them first, and the words held back at a block end
 // are those up to the longest project word or table entry.
-template <bool kEcho, bool kWide, bool kProjectWords>
+template <bool kShown, bool kWide, bool kProjectWords>
 [[gnu::always_inline]] inline std::size_t ConvertBlock(Conversion& c, std::size_t size,
                                                        bool inputEnded,
                                                        const CaseOptions& caseOptions) {
@@ -193,10 +193,11 @@ template <bool kEcho, bool kWide, bool kProjectWords>
   const char* const block = c.block;
   char* const converted = c.converted;
   std::memcpy(converted, block, size);
-  ColourChange* const colours = c.colours;
-  std::size_t colourCount = 0;
-  const auto changeColour = [&](std::size_t at, std::uint8_t colour) {
-    colours[colourCount++] = {static_cast<std::uint32_t>(at), colour};
+  std::uint32_t* const recognised = c.recognised;
+  std::size_t recognisedCount = 0;
+  const auto markRecognised = [&](std::size_t begin, std::size_t end) {
+    recognised[recognisedCount++] = static_cast<std::uint32_t>(begin);
+    recognised[recognisedCount++] = static_cast<std::uint32_t>(end);
   };
   ClassifyBlock(c.level, block, size, c.masks);
   // A word that ends where the block ends may go on in the next one, unless the input ended.
@@ -206,19 +207,20 @@ template <bool kEcho, bool kWide, bool kProjectWords>
   std::uint64_t inWord = 0;  // 1 when the stride before ended inside a word
   if (c.inLongWord) {
     const std::size_t end = WordEnd(c.masks, 0, size);
-    if (end == heldFrom) {
-      c.colourCount = 0;
+    const bool goesOn = end == heldFrom;
+    if (c.longWordRecognised) markRecognised(0, goesOn ? size : end);
+    if (goesOn) {
+      c.recognisedCount = recognisedCount;
       return size;
     }
     c.inLongWord = false;
-    if (c.longWordRecognised) changeColour(end, ColourNormal);
     inWord = 1;
   }
   Quoting quoting{c.inString, c.inBraceComment};
   const auto finish = [&](std::size_t final) {
     c.inString = quoting.inString;
     c.inBraceComment = quoting.inBraceComment;
-    c.colourCount = colourCount;
+    c.recognisedCount = recognisedCount;
     return final;
   };
   for (std::size_t stride = 0; stride < strides; ++stride) {
@@ -245,16 +247,16 @@ template <bool kEcho, bool kWide, bool kProjectWords>
         c.inLongWord = true;
         c.longWordRecognised = ConvertAnyWord<false, kProjectWords>(
             c, block + start, converted + start, run, length, options);
-        if (c.longWordRecognised) changeColour(start, ColourKnownWord);
+        if (c.longWordRecognised) markRecognised(start, size);
         return finish(size);
       }
-      const bool recognised = ConvertAnyWord<kWide, kProjectWords>(
+      const bool isRecognised = ConvertAnyWord<kWide, kProjectWords>(
           c, block + start, converted + start, run, length, options);
-      if constexpr (kEcho) {
-        // Both changes are written for every word and kept only for a recognised one.
-        colours[colourCount] = {static_cast<std::uint32_t>(start), ColourKnownWord};
-        colours[colourCount + 1] = {static_cast<std::uint32_t>(end), ColourNormal};
-        colourCount += 2 * recognised;
+      if constexpr (kShown) {
+        // Both ends are written for every word and kept only for a recognised one.
+        recognised[recognisedCount] = static_cast<std::uint32_t>(start);
+        recognised[recognisedCount + 1] = static_cast<std::uint32_t>(end);
+        recognisedCount += 2 * isRecognised;
       }
     }
   }
@@ -266,13 +268,13 @@ template <bool kEcho, bool kWide, bool kProjectWords>
 // move here and there in a loop that runs for every word.
 // Each also with project words, so that the loop without them stays as it is.
 std::size_t ConvertBlockPlain(Conversion& c, std::size_t size, bool inputEnded,
-                              const CaseOptions& options, bool echo) {
+                              const CaseOptions& options, bool shown) {
   if (c.projectWords != nullptr) {
-    return echo ? ConvertBlock<true, false, true>(c, size, inputEnded, options)
-                : ConvertBlock<false, false, true>(c, size, inputEnded, options);
+    return shown ? ConvertBlock<true, false, true>(c, size, inputEnded, options)
+                 : ConvertBlock<false, false, true>(c, size, inputEnded, options);
   }
-  return echo ? ConvertBlock<true, false, false>(c, size, inputEnded, options)
-              : ConvertBlock<false, false, false>(c, size, inputEnded, options);
+  return shown ? ConvertBlock<true, false, false>(c, size, inputEnded, options)
+               : ConvertBlock<false, false, false>(c, size, inputEnded, options);
 }
 
 #if defined(__x86_64__)
@@ -280,19 +282,20 @@ std::size_t ConvertBlockPlain(Conversion& c, std::size_t size, bool inputEnded,
 #endif
 std::size_t
 ConvertBlockAvx2(Conversion& c, std::size_t size, bool inputEnded, const CaseOptions& options,
-                 bool echo) {
+                 bool shown) {
   if (c.projectWords != nullptr) {
-    return echo ? ConvertBlock<true, true, true>(c, size, inputEnded, options)
-                : ConvertBlock<false, true, true>(c, size, inputEnded, options);
+    return shown ? ConvertBlock<true, true, true>(c, size, inputEnded, options)
+                 : ConvertBlock<false, true, true>(c, size, inputEnded, options);
   }
-  return echo ? ConvertBlock<true, true, false>(c, size, inputEnded, options)
-              : ConvertBlock<false, true, false>(c, size, inputEnded, options);
+  return shown ? ConvertBlock<true, true, false>(c, size, inputEnded, options)
+               : ConvertBlock<false, true, false>(c, size, inputEnded, options);
 }
 
 }  // namespace
 
 void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOptions& options,
-                   bool echo, std::size_t blockSize) {
+                   std::size_t blockSize) {
+  const bool shown = static_cast<bool>(streams.show);
   c.inString = c.inBraceComment = c.inLongWord = c.longWordRecognised = false;
   // A held-back word must leave room to read more after it.
   if (c.projectWords != nullptr) blockSize = std::max(blockSize, c.projectWords->Longest() + 1);
@@ -308,15 +311,11 @@ void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOp
       ended = true;
     }
     const std::size_t final = c.level >= VectorLevel::Avx2
-                                  ? ConvertBlockAvx2(c, size, ended, options, echo)
-                                  : ConvertBlockPlain(c, size, ended, options, echo);
+                                  ? ConvertBlockAvx2(c, size, ended, options, shown)
+                                  : ConvertBlockPlain(c, size, ended, options, shown);
     if (final > 0) {
-      // The echo first: when the write fails, the screen has shown all that was converted.
-      if (echo) {
-        ConsoleEchoInColours({c.converted, final}, {c.colours, c.colourCount});
-        ConsoleFlush();
-      }
-      streams.write({c.converted, final}, {c.block, final});
+      if (shown) streams.show({c.converted, final}, {c.recognised, c.recognisedCount});
+      streams.write({c.block, final}, {c.converted, final});
     }
     if (!afterText.empty() && streams.afterText) streams.afterText(afterText);
     held = size - final;

@@ -1,17 +1,17 @@
-// The scanner: converts a source text block by block, and echoes it. Only the letters
-// of words outside quoted strings and brace comments change; every other byte stays where it
-// is. The input ends at its end or before its first Ctrl-Z. A word that runs into the end of a
-// block is held back for the next one while it could still be a known word, and decided at once
-// when it is already too long to be one, so a word of any length gets the treatment it would
-// get whole, in constant memory.
+// The scanner: converts a source text block by block, and reports the words it recognised, for
+// an echo to highlight. Only the letters of words outside quoted strings and brace comments
+// change; every other byte stays where it is. The input ends at its end or before its first Ctrl-Z.
+// A word that runs into the end of a block is held back for the next one while it could still be a
+// known word, and decided at once when it is already too long to be one, so a word of any length
+// gets the treatment it would get whole, in constant memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
-#include "console/console.h"
 #include "convert/byte_classes.h"
 #include "convert/case_rules.h"
 #include "convert/project_lookup.h"
@@ -24,12 +24,17 @@ inline constexpr std::size_t kBlockSize = 16384;
 struct ConversionStreams {
   /// Fills up to `capacity` bytes at `buffer`; returns how many, 0 at the end of the input.
   std::function<std::size_t(char* buffer, std::size_t capacity)> read;
-  /// Takes the next converted bytes (never empty) and the original bytes they were made from,
-  /// of the same length.
-  std::function<void(std::string_view converted, std::string_view original)> write;
+  /// Takes the next original bytes and what they were converted to (never empty, of the same
+  /// length).
+  std::function<void(std::string_view original, std::string_view converted)> write;
   /// Takes what the last read held from the first Ctrl-Z on: the end of the text, never
   /// converted. Optional; not called when the input has no Ctrl-Z.
   std::function<void(std::string_view bytes)> afterText = {};
+  /// Sees each piece of converted bytes just before `write` takes it, with the recognised words
+  /// in it: pairs of offsets into the piece, ascending, the begin and the end of each (a word
+  /// that runs across pieces is cut at their edge). Optional: without it no word is recorded.
+  std::function<void(std::string_view converted, std::span<const std::uint32_t> recognised)> show =
+      {};
 };
 
 /// One conversion: the block being converted and the state carried from block to block. It is
@@ -49,9 +54,10 @@ struct Conversion {
   alignas(kStride) char converted[kBlockSize + kSlack];
   StrideMasks masks[kBlockSize / kStride + 1];  // and one empty past the last
   VectorLevel level = BestVectorLevel();        ///< The instructions it classifies with.
-  // The colour changes of the echo of a block: two per recognised word, which needs a separator.
-  ColourChange colours[kBlockSize + 2];
-  std::size_t colourCount = 0;
+  // Where the recognised words of a block begin and end, in pairs: a word needs a separator after
+  // it, so a block holds at most one more than half its size.
+  std::uint32_t recognised[kBlockSize + 2];
+  std::size_t recognisedCount = 0;
 
   // Quoting state of the current input, carried across blocks and lines.
   bool inString = false;
@@ -66,9 +72,7 @@ struct Conversion {
 };
 
 /// Converts one whole input from `streams.read` to `streams.write` in `conversion`, starting
-/// outside strings and comments; with `echo`, each block is first shown on the console, known
-/// words in colour 9, and then written, so that the screen shows all that was converted when a
-/// write fails. `blockSize` (18 to kBlockSize) is the size of the reads; tests make it small (with
-/// project words it is at least one more than the longest of them).
+/// outside strings and comments. `blockSize` (18 to kBlockSize) is the size of the reads; tests
+/// make it small (with project words it is at least one more than the longest of them).
 void ConvertStream(Conversion& conversion, const ConversionStreams& streams,
-                   const CaseOptions& options, bool echo, std::size_t blockSize = kBlockSize);
+                   const CaseOptions& options, std::size_t blockSize = kBlockSize);

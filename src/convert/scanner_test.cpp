@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "console_capture.h"
 #include "convert/reference_scanner.h"
 #include "convert/word_tables.h"
 #include "memory_conversion.h"
@@ -19,13 +18,13 @@ namespace {
 // Checks `input` against `expected` through both scanners and in several block sizes, and that
 // converting `expected` again changes nothing.
 void ExpectConversion(std::string_view input, std::string_view expected, std::string_view options) {
-  const RunOptions run = OptionsFromLetters(options);
+  const CaseOptions run = CaseOptionsFromLetters(options);
   SCOPED_TRACE(testing::Message() << "input \"" << input << "\" options " << options);
-  EXPECT_EQ(ConvertByCharacters(input, run, false), expected);
+  EXPECT_EQ(ConvertByCharacters(input, run), expected);
   for (std::size_t blockSize : {std::size_t{18}, std::size_t{23}, kBlockSize}) {
-    EXPECT_EQ(ConvertInMemory(input, run, false, blockSize), expected) << "blocks of " << blockSize;
+    EXPECT_EQ(ConvertInMemory(input, run, blockSize), expected) << "blocks of " << blockSize;
   }
-  EXPECT_EQ(ConvertInMemory(expected, run, false), expected) << "not stable";
+  EXPECT_EQ(ConvertInMemory(expected, run), expected) << "not stable";
 }
 
 TEST(Scanner, ConvertsWordsOutsideStringsAndBraceComments) {
@@ -102,23 +101,42 @@ TEST(Scanner, TreatsWordsOfAnyLengthWhole) {
   }
 }
 
-// The echo shows every byte but carriage returns, each line feed after a carriage return of its
-// own, known words in colour 9, and control bytes as glyphs.
-TEST(Scanner, EchoesTheConvertedTextWithKnownWordsHighlighted) {
-  ConsoleCapture console;
-  ConvertInMemory("BEGIN x := 'BEGIN';\r\nmyVar\n\x1b[2J\a", {}, true);
-  EXPECT_EQ(console.Take(),
-            "\x1b[0;94mbegin\x1b[0m \x1b[0;94mX\x1b[0m := 'BEGIN';\r\nmyVar\r\n\u2190[2J");
-  ConvertByCharacters("BEGIN", {}, false);
-  EXPECT_EQ(console.Take(), "");
+// The scanner reports the recognised words for the echo to highlight: under -F every word outside
+// strings and brace comments, known or not, and a long word cut by block ends as one.
+TEST(Scanner, ReportsWhereTheRecognisedWordsStand) {
+  struct Case {
+    std::string_view input, options;
+    std::vector<std::uint32_t> recognised;
+  };
+  const std::string longWord = "x" + std::string(70, 'q') + " end";
+  const Case cases[] = {
+      {"BEGIN x := 'BEGIN';\r\nmyVar\n", "", {0, 5, 6, 7}},
+      {"BEGIN x := 'BEGIN';\r\nmyVar\n", "F", {0, 5, 6, 7, 21, 26}},
+      {"{ begin } 12 writeln", "", {13, 20}},
+      {"{ begin } 12 writeln", "F", {10, 12, 13, 20}},
+      {longWord, "F", {0, 71, 72, 75}},
+      {longWord, "", {72, 75}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\" options " << c.options);
+    const CaseOptions options = CaseOptionsFromLetters(c.options);
+    std::vector<std::uint32_t> byCharacters;
+    ConvertByCharacters(c.input, options, nullptr, &byCharacters);
+    EXPECT_EQ(byCharacters, c.recognised);
+    for (std::size_t blockSize : {std::size_t{18}, std::size_t{23}, kBlockSize}) {
+      std::vector<std::uint32_t> byBlocks;
+      ConvertInMemory(c.input, options, blockSize, BestVectorLevel(), nullptr, &byBlocks);
+      EXPECT_EQ(byBlocks, c.recognised) << "blocks of " << blockSize;
+    }
+  }
 }
 
-// The block scanner against the character-at-a-time one: same output, same echo, on generated
-// text of every mix, under every option set, with block sizes that put boundaries everywhere,
-// at every vector level the processor runs (taken in turn, so that each meets every block size),
-// with and without project words (some of the generator's names, some longer than any entry).
+// The block scanner against the character-at-a-time one: same output, same recognised words, on
+// generated text of every mix, under every option set, with block sizes that put boundaries
+// everywhere, at every vector level the processor runs (taken in turn, so that each meets every
+// block size), with and without project words (some of the generator's names, some longer than any
+// entry).
 TEST(Scanner, BlockScannerEqualsCharacterScanner) {
-  ConsoleCapture console;
   const std::vector<VectorLevel> levels = RunnableVectorLevels();
   const ProjectLookup someProjectWords({{"MyVar"},
                                         {"COUNTER1"},
@@ -131,22 +149,24 @@ TEST(Scanner, BlockScannerEqualsCharacterScanner) {
   std::uint64_t seed = 1;
   for (const ProjectLookup* projectWords : {(const ProjectLookup*)nullptr, &someProjectWords})
     for (PascalMix mix : {PascalMix::Varied, PascalMix::Hostile, PascalMix::RealLike}) {
-      for (std::string_view options : {"", "U", "F", "FR", "FU", "FRU", "R", "Q"}) {
+      for (std::string_view options : {"", "U", "F", "FR", "FU", "FRU", "R", "-"}) {
         for (std::size_t blockSize :
              {std::size_t{18}, std::size_t{41}, std::size_t{1000}, kBlockSize}) {
           std::string input = GeneratePascalText(60000, ++seed, mix);
           if (seed % 3 == 0) input[seed % input.size()] = '\x1a';
-          const RunOptions run = OptionsFromLetters(options);
+          const CaseOptions run = CaseOptionsFromLetters(options);
+          const bool recording = options != "-";  // the scanner records words only when asked
           const VectorLevel level = levels[(seed + seed / levels.size()) % levels.size()];
           SCOPED_TRACE(testing::Message() << "seed " << seed << " options " << options << " blocks "
                                           << blockSize << " level " << static_cast<int>(level)
                                           << (projectWords ? " with project words" : ""));
-          const std::string expected = ConvertByCharacters(input, run, !run.OptQuiet, projectWords);
-          const std::string expectedEcho = console.Take();
-          ASSERT_TRUE(
-              SameText(ConvertInMemory(input, run, !run.OptQuiet, blockSize, level, projectWords),
-                       expected));
-          ASSERT_TRUE(SameText(console.Take(), expectedEcho));
+          std::vector<std::uint32_t> expectedWords, words;
+          const std::string expected =
+              ConvertByCharacters(input, run, projectWords, recording ? &expectedWords : nullptr);
+          ASSERT_TRUE(SameText(ConvertInMemory(input, run, blockSize, level, projectWords,
+                                               recording ? &words : nullptr),
+                               expected));
+          ASSERT_EQ(words, expectedWords);
         }
       }
     }
@@ -159,8 +179,8 @@ TEST(Scanner, ChangesOnlyLetterCaseAndIsStable) {
   for (bool hostile : {false, true}) {
     for (std::string_view options : {"", "U", "F", "FRU"}) {
       const std::string input = GeneratePascalText(100000, ++seed, hostile);
-      const RunOptions run = OptionsFromLetters(options);
-      const std::string output = ConvertInMemory(input, run, false);
+      const CaseOptions run = CaseOptionsFromLetters(options);
+      const std::string output = ConvertInMemory(input, run);
       ASSERT_EQ(output.size(), input.size());
       bool inString = false, inBrace = false;
       for (std::size_t i = 0; i < input.size(); ++i) {
@@ -173,7 +193,7 @@ TEST(Scanner, ChangesOnlyLetterCaseAndIsStable) {
         if (in == '{' && !inString) inBrace = true;
         if (in == '}' && !inString) inBrace = false;
       }
-      ASSERT_EQ(ConvertInMemory(output, run, false), output) << "options " << options;
+      ASSERT_EQ(ConvertInMemory(output, run), output) << "options " << options;
     }
   }
 }
@@ -183,16 +203,16 @@ TEST(Scanner, ChangesOnlyLetterCaseAndIsStable) {
 TEST(Scanner, ConversionsRunAtOnceOnSeveralThreads) {
   constexpr std::size_t kThreads = 4;
   std::vector<std::string> inputs, expected, outputs(kThreads);
-  std::vector<RunOptions> options;
+  std::vector<CaseOptions> options;
   for (std::size_t i = 0; i < kThreads; ++i) {
     inputs.push_back(GeneratePascalText(300000, 500 + i));
-    options.push_back(OptionsFromLetters(i % 2 == 0 ? "U" : "FR"));
-    expected.push_back(ConvertByCharacters(inputs[i], options[i], false));
+    options.push_back(CaseOptionsFromLetters(i % 2 == 0 ? "U" : "FR"));
+    expected.push_back(ConvertByCharacters(inputs[i], options[i]));
   }
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < kThreads; ++i) {
     threads.emplace_back(
-        [&, i] { outputs[i] = ConvertInMemory(inputs[i], options[i], false, 41 + 977 * i); });
+        [&, i] { outputs[i] = ConvertInMemory(inputs[i], options[i], 41 + 977 * i); });
   }
   for (std::thread& thread : threads)
     thread.join();

@@ -1,14 +1,14 @@
-// This file implements the word listing. The window width of the start-up decides the number of
-// columns; a width that leaves no room for one column of 20 (standard output not a terminal,
-// among others) gives one word per line, unpadded, for pipes and scripts.
+// This file implements the word listing. The window width decides the number of columns; a
+// width that leaves no room for one column of 20 (standard output not a terminal, among others)
+// gives one word per line, unpadded, for pipes and scripts.
 #include "convert/word_listing.h"
 
-#include "console/console.h"
 #include "convert/word_tables.h"
 
 namespace {
 
 constexpr int kColumnWidth = 20;
+constexpr std::string_view kNewLine = "\r\n";
 
 }  // namespace
 
@@ -18,20 +18,23 @@ std::string PadRight(std::string_view s, std::size_t width, char fill) {
   return padded;
 }
 
-void ListWords() {
-  SwitchToPlainOutput();
-  ConsoleWriteLine("The following words are recognized by ORVELT");
-  ConsoleNewLine();
-  const int cols = (ConsoleWidth() % 256) / kColumnWidth;
+std::string WordListing(int windowWidth) {
+  std::string listing = "The following words are recognized by ORVELT";
+  listing += kNewLine;
+  listing += kNewLine;
+  const int cols = (windowWidth % 256) / kColumnWidth;
   for (std::size_t i = 1; i <= IdentTable.size(); ++i) {
     const std::string_view word = IdentTable[i - 1];
     if (cols == 0) {
-      ConsoleWriteLine(word);
+      listing += word;
+      listing += kNewLine;
     } else if (static_cast<int>(i % cols) == cols - 1) {
-      ConsoleWriteLine(PadRight(word, kColumnWidth - 1, ' '));
+      listing += PadRight(word, kColumnWidth - 1, ' ');
+      listing += kNewLine;
     } else {
-      ConsoleWrite(PadRight(word, kColumnWidth, ' '));
+      listing += PadRight(word, kColumnWidth, ' ');
     }
   }
-  ConsoleNewLine();
+  listing += kNewLine;
+  return listing;
 }

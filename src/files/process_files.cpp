@@ -2,15 +2,17 @@
 // reads the input slot and writes the output slot through one block buffer of its own.
 #include "files/process_files.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 
 #include "console/console.h"
 #include "convert/scanner.h"
+#include "files/file_pattern.h"
 #include "files/io_report.h"
 #include "files/processed_names.h"
-#include "files/spec_parts.h"
 #include "os/dir_search.h"
 #include "os/file_system.h"
 #include "os/interrupts.h"
@@ -65,7 +67,7 @@ void ShowSkipNotice() {
 // the name the input had when it was found.
 void OpenSlot(FileSlot& slot, std::string_view spec, SlotMode mode) {
   const std::string_view withoutSpace = spec.substr(0, spec.size() - 1);
-  SpecParts parts = SplitSpec(withoutSpace);
+  FilePattern parts = SplitFilePattern(withoutSpace);
   slot.Dir = std::move(parts.Dir);
   slot.Name = std::move(parts.Name);
   slot.Ext = std::move(parts.Ext);
@@ -140,7 +142,7 @@ void CloseSlot(FileSlot& slot) {
 }
 
 void ConvertInput(const FileOptions& options) {
-  const ConversionStreams streams = {
+  ConversionStreams streams = {
       .read =
           [](char* buffer, std::size_t capacity) {
             EndIfInterrupted();
@@ -151,13 +153,20 @@ void ConvertInput(const FileOptions& options) {
             return got;
           },
       .write =
-          [](std::string_view bytes, std::string_view) {
-            if (int code = WriteBlock(OutputSlot.Stream, bytes)) {
+          [](std::string_view, std::string_view converted) {
+            if (int code = WriteBlock(OutputSlot.Stream, converted)) {
               FailIoChecked("write to " + OutputSlot.Path, code);
             }
           },
   };
-  ConvertStream(*TheConversion, streams, options, !options.OptQuiet && ConsoleShown());
+  if (!options.OptQuiet && ConsoleShown()) {
+    // The echo first: when the write fails, the screen has shown all that was converted.
+    streams.show = [](std::string_view converted, std::span<const std::uint32_t> recognised) {
+      ConsoleEchoHighlighted(converted, recognised);
+      ConsoleFlush();
+    };
+  }
+  ConvertStream(*TheConversion, streams, options);
 }
 
 }  // namespace

@@ -65,24 +65,22 @@ FileOutcome Rewrite(const std::string& path, int fd, const FmtSettings& settings
 
 }  // namespace
 
-FileOutcome ProcessFile(const std::string& path, const FmtSettings& settings, DiffLook look,
-                        FileWork& work) {
-  work.conversion->projectWords = settings.projectWords.get();
+FileOutcome ProcessFile(const std::string& path, const FmtRun& run, FileWork& work) {
+  const FmtSettings& settings = run.settings;
+  work.conversion->projectWords = run.projectWords;
   const OpenInput input(path);
   if (input.error() != 0) return {.output = {}, .error = Reason(input.error())};
   const bool standardInput = path == kStandardInputName;
   FileOutcome outcome;
   int error = 0;
   switch (settings.mode) {
-    case FmtMode::Print:
-      error = ConvertInto(outcome.output, input.fd(), settings, work);
-      break;
+    case FmtMode::Print:  // streamed to standard output without the pipeline
     case FmtMode::Check:
       outcome.changed = ConversionDiffers(input.fd(), settings, work, error);
       if (outcome.changed) outcome.output = path + "\n";
       break;
     case FmtMode::Diff: {
-      UnifiedDiff diff(path, look);
+      UnifiedDiff diff(path, run.look);
       error = ConvertDescriptor(input.fd(), settings.caseOptions, *work.conversion,
                                 [&](std::string_view original, std::string_view converted) {
                                   diff.Add(original, converted);

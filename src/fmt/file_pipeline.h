@@ -1,6 +1,7 @@
 // The conversion of one file for orvelt-fmt, from its path to what the run reports: stream it
 // through the engine and do what the mode says (name the file if its conversion differs, diff it
-// or rewrite it). Memory stays constant per file, beyond the diff that --diff prints: --check and
+// or rewrite it; without a mode the conversions stream to standard output elsewhere, fmt_modes.h).
+// Memory stays constant per file, beyond the diff that --diff prints: --check and
 // --write compare the pieces as they come and stop at the first difference, and --write converts
 // a file that differs a second time, straight into its temporary file. A worker runs it on one
 // file at a time with a conversion of its own and prints nothing; what there is to print comes
@@ -10,10 +11,18 @@
 #include <memory>
 #include <string>
 
+#include "convert/project_lookup.h"
 #include "convert/scanner.h"
-
 #include "fmt/settings.h"
 #include "fmt/unified_diff.h"
+
+/// The run as the work on each file sees it: the settings, what was gathered before the
+/// conversions, and how a diff looks.
+struct FmtRun {
+  const FmtSettings& settings;
+  const ProjectLookup* projectWords = nullptr;  ///< None when null.
+  DiffLook look;
+};
 
 /// What one worker keeps from one file to the next.
 struct FileWork {
@@ -27,7 +36,7 @@ struct FileOutcome {
   bool changed = false;  ///< Whether its conversion differs from it.
 };
 
-/// Converts the file `path` ("-": standard input) in `work` and does what `settings.mode` says
-/// with it; standard input is written converted to the output under --write and without a mode.
-FileOutcome ProcessFile(const std::string& path, const FmtSettings& settings, DiffLook look,
-                        FileWork& work);
+/// Converts the file `path` ("-": standard input) in `work` and does what the settings' mode
+/// (--check, --diff or --write) says with it; standard input under --write is written converted
+/// to the output.
+FileOutcome ProcessFile(const std::string& path, const FmtRun& run, FileWork& work);

@@ -5,11 +5,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "fmt/checked_output.h"
 #include "fmt/command_line.h"
 #include "fmt/fmt_modes.h"
+#include "fmt/input_conversion.h"
 #include "fmt/parallel_run.h"
 #include "fmt/project_file.h"
 #include "fmt/project_words_pass.h"
@@ -22,7 +25,8 @@ namespace {
 constexpr std::string_view kDirectoryWithoutMode =
     ": is a directory; add -c, -d or -w to check, diff or rewrite the files in it";
 
-// Reads the project file and the path list into `settings`; returns the refusal, empty if none.
+// Completes the command line's settings with the project file and the path list; returns the
+// refusal, empty if none.
 std::string CompleteSettings(const FmtCommand& command, FmtSettings& settings) {
   if (!command.noConfig) {
     const std::string projectFile =
@@ -44,9 +48,10 @@ std::string CompleteSettings(const FmtCommand& command, FmtSettings& settings) {
   return {};
 }
 
-// Gathers the project words the settings ask for, then lists them with --list-words or makes them
-// known to the conversions; returns the refusal of a word list, empty if none.
-std::string GatherWords(FmtSettings& settings, std::span<const WalkItem> items) {
+// Gathers the project words the settings ask for, then lists them with --list-words or makes
+// them known to the conversions in `lookup`; returns the refusal of a word list, empty if none.
+std::string GatherWords(const FmtSettings& settings, std::span<const WalkItem> items,
+                        std::unique_ptr<const ProjectLookup>& lookup) {
   const bool wanted = settings.declared || !settings.wordFiles.empty() || !settings.words.empty() ||
                       !settings.dialect.empty();
   if (!wanted && !settings.listWords) return {};
@@ -61,8 +66,13 @@ std::string GatherWords(FmtSettings& settings, std::span<const WalkItem> items) 
     WriteOutput(listing);
     return {};
   }
-  if (wanted) settings.projectWords = std::make_shared<const ProjectLookup>(words.Words());
+  if (wanted) lookup = std::make_unique<const ProjectLookup>(words.Words());
   return {};
+}
+
+[[noreturn]] void Refuse(std::string_view reason) {
+  ReportError(reason);
+  EndFmt(kFmtErrorStatus);
 }
 
 }  // namespace
@@ -76,8 +86,7 @@ int main(int argc, char** argv) {
   FmtCommand command = ParseFmtCommandLine({argv + 1, argCount});
   switch (command.action) {
     case FmtAction::Refuse:
-      ReportError(command.text);
-      EndFmt(kFmtErrorStatus);
+      Refuse(command.text);
     case FmtAction::Help:
     case FmtAction::Version:
       WriteOutput(command.text);
@@ -85,33 +94,29 @@ int main(int argc, char** argv) {
     case FmtAction::Run:
       break;
   }
-  FmtSettings& settings = command.settings;
-  if (const std::string refusal = CompleteSettings(command, settings); !refusal.empty()) {
-    ReportError(refusal);
-    EndFmt(kFmtErrorStatus);
+  if (std::string refusal = CompleteSettings(command, command.settings); !refusal.empty()) {
+    Refuse(refusal);
   }
+  const FmtSettings settings = std::move(command.settings);
   std::vector<WalkItem> items;
   if (settings.mode == FmtMode::Print && !settings.listWords) {
     const auto directory = std::ranges::find_if(settings.paths, IsDirectory);
-    if (directory != settings.paths.end()) {
-      ReportError(*directory + std::string(kDirectoryWithoutMode));
-      EndFmt(kFmtErrorStatus);
-    }
+    if (directory != settings.paths.end()) Refuse(*directory + std::string(kDirectoryWithoutMode));
     for (const std::string& path : settings.paths)
       items.push_back({path, {}});
   } else {
     items = WalkPaths(settings);
   }
-  if (const std::string refusal = GatherWords(settings, items); !refusal.empty()) {
-    ReportError(refusal);
-    EndFmt(kFmtErrorStatus);
+  std::unique_ptr<const ProjectLookup> projectWords;
+  if (std::string refusal = GatherWords(settings, items, projectWords); !refusal.empty()) {
+    Refuse(refusal);
   }
   if (settings.listWords) EndFmt(0);
-  if (settings.mode == FmtMode::Print) EndFmt(PrintConversions(settings.paths, settings));
-  DiffLook look;
+  FmtRun run{.settings = settings, .projectWords = projectWords.get(), .look = {}};
+  if (settings.mode == FmtMode::Print) EndFmt(PrintConversions(run));
   if (settings.mode == FmtMode::Diff) {
     const TerminalSetup terminal = DetectTerminal();
-    look = {.colours = terminal.colours, .terminal = terminal.shown};
+    run.look = {.colours = terminal.colours, .terminal = terminal.shown};
   }
-  EndFmt(RunMode(items, settings, look));
+  EndFmt(RunMode(items, run));
 }

@@ -2,6 +2,7 @@
 #include "fmt/fmt_modes.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "fmt/checked_output.h"
 #include "fmt/file_pipeline.h"
@@ -19,22 +20,24 @@ int Worse(int status, bool failed, bool changed) {
 
 }  // namespace
 
-int PrintConversions(std::span<const std::string> paths, const FmtSettings& settings) {
+int PrintConversions(const FmtRun& run) {
   int status = kUnchanged;
-  for (const std::string& path : paths) {
-    const std::string failure =
-        ConvertInput(path, settings.caseOptions, settings.projectWords.get(),
-                     [](std::string_view, std::string_view converted) {
-                       WriteOutput(converted);
-                       return true;
-                     });
+  const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
+  conversion->projectWords = run.projectWords;
+  for (const std::string& path : run.settings.paths) {
+    const std::string failure = ConvertInput(path, run.settings.caseOptions, *conversion,
+                                             [](std::string_view, std::string_view converted) {
+                                               WriteOutput(converted);
+                                               return true;
+                                             });
     if (!failure.empty()) ReportError(std::string(InputSubject(path)) + ": " + failure);
     status = Worse(status, !failure.empty(), false);
   }
   return status;
 }
 
-int RunMode(std::span<const WalkItem> items, const FmtSettings& settings, DiffLook look) {
+int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
+  const FmtSettings& settings = run.settings;
   const bool reportChanges = settings.mode == FmtMode::Check || settings.mode == FmtMode::Diff;
   int status = kUnchanged;
   RunInOrder<FileWork>(
@@ -42,7 +45,7 @@ int RunMode(std::span<const WalkItem> items, const FmtSettings& settings, DiffLo
       [&](std::size_t index, FileWork& work) {
         const WalkItem& item = items[index];
         if (!item.error.empty()) return FileOutcome{.output = {}, .error = item.error};
-        return ProcessFile(item.path, settings, look, work);
+        return ProcessFile(item.path, run, work);
       },
       [&](std::size_t index, FileOutcome& outcome) {
         WriteOutput(outcome.output);

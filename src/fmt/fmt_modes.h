@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "fmt/settings.h"
-#include "fmt/unified_diff.h"
+#include "fmt/file_pipeline.h"
 #include "fmt/walk.h"
 
-/// Writes the conversion of each of `paths`, one after the other, to standard output.
-int PrintConversions(std::span<const std::string> paths, const FmtSettings& settings);
+/// Writes the conversion of each of the settings' paths, one after the other, to standard output.
+int PrintConversions(const FmtRun& run);
 
-/// Runs the settings' mode over the walked `items` on `settings.jobs` threads.
-int RunMode(std::span<const WalkItem> items, const FmtSettings& settings, DiffLook look);
+/// Runs the settings' mode over the walked `items` on the settings' jobs threads.
+int RunMode(std::span<const WalkItem> items, const FmtRun& run);

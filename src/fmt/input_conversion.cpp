@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 OpenInput::OpenInput(const std::string& path) {
   if (path == kStandardInputName) {
@@ -42,24 +41,22 @@ int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion
   ConvertStream(conversion,
                 {.read = read,
                  .write =
-                     [&](std::string_view converted, std::string_view original) {
+                     [&](std::string_view original, std::string_view converted) {
                        if (!stopped) stopped = !take(original, converted);
                      },
                  .afterText = keep},
-                options, /*echo=*/false);
+                options);
   char rest[kBlockSize];
   for (std::size_t got; (got = read(rest, sizeof rest)) > 0;)
     keep({rest, got});
   return error;
 }
 
-std::string ConvertInput(std::string_view name, const CaseOptions& options,
-                         const ProjectLookup* projectWords, const ConvertedPiece& take) {
+std::string ConvertInput(std::string_view name, const CaseOptions& options, Conversion& conversion,
+                         const ConvertedPiece& take) {
   const OpenInput input{std::string(name)};
   if (input.error() != 0) return std::strerror(input.error());
-  static const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
-  conversion->projectWords = projectWords;
-  const int error = ConvertDescriptor(input.fd(), options, *conversion, take);
+  const int error = ConvertDescriptor(input.fd(), options, conversion, take);
   return error != 0 ? std::strerror(error) : std::string();
 }
 

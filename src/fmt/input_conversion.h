@@ -10,9 +10,7 @@
 
 #include "convert/case_rules.h"
 #include "convert/scanner.h"
-
-/// The name that stands for standard input.
-inline constexpr std::string_view kStandardInputName = "-";
+#include "fmt/settings.h"
 
 /// An input open for reading, a named file or standard input ("-"); closes it unless it is
 /// standard input.
@@ -44,11 +42,10 @@ using ConvertedPiece = std::function<bool(std::string_view original, std::string
 int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion,
                       const ConvertedPiece& take);
 
-/// Converts the input `name` ("-" for standard input) with `options` and the project words (none
-/// when null), as ConvertDescriptor does, in a conversion of its own (so on one thread at a time).
-/// Returns the reason of a failure to open or read it, empty when none.
-std::string ConvertInput(std::string_view name, const CaseOptions& options,
-                         const ProjectLookup* projectWords, const ConvertedPiece& take);
+/// Converts the input `name` ("-" for standard input) with `options` in `conversion`, as
+/// ConvertDescriptor does. Returns the reason of a failure to open or read it, empty when none.
+std::string ConvertInput(std::string_view name, const CaseOptions& options, Conversion& conversion,
+                         const ConvertedPiece& take);
 
 /// The input's name as messages show it: "standard input" for "-".
 std::string_view InputSubject(std::string_view name);

@@ -1,14 +1,14 @@
-// The settings of one orvelt-fmt run: the command line and the project file make this one value,
-// which every later step reads and none changes. It owns nothing but data; command_line.h and
-// project_file.h fill it.
+// The settings of one orvelt-fmt run: what the command line and the project file ask for. The entry
+// builds this one value from the two (command_line.h, project_file.h) before anything else
+// happens; from then on every step reads it and none changes it. It owns nothing but data.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/case_rules.h"
-#include "convert/project_lookup.h"
 
 /// What the run does with each file's conversion.
 enum class FmtMode {
@@ -47,9 +47,10 @@ struct FmtSettings {
   std::vector<std::pair<std::string, std::size_t>> words;  ///< `words`, with their lines.
   std::string dialect;                                     ///< --dialect: empty, or "tp7".
   bool listWords = false;  ///< --list-words: list what the run adds or changes, convert nothing.
-  /// What the conversions know of them, once gathered; none when null.
-  std::shared_ptr<const ProjectLookup> projectWords;
 };
+
+/// The path that stands for standard input.
+inline constexpr std::string_view kStandardInputName = "-";
 
 /// The one dialect there is.
 inline constexpr std::string_view kDialectTp7 = "tp7";

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fmt/input_conversion.h"
 #include "fmt/settings.h"
 
 /// One file of the run, or a path that failed, in its place in the order.

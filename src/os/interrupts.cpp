@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "os/exit_status.h"
-
 namespace {
 
 ProgramEnd programEnd = nullptr;
@@ -18,7 +16,7 @@ volatile sig_atomic_t ending = 0;
 void OnInterrupt(int signal) {
   // Only async-signal-safe work here. Once the process is ending, its output file has been
   // closed first of all, so ending at once loses nothing.
-  if (ending) ::_exit(ExitInterruptedBase + signal);
+  if (ending) ::_exit(kSignalStatusBase + signal);
   caughtSignal = signal;
 }
 
@@ -41,7 +39,7 @@ int CaughtSignal() {
 
 void EndIfInterrupted() {
   if (caughtSignal == 0 || programEnd == nullptr) return;
-  programEnd(ExitInterruptedBase + caughtSignal);
+  programEnd(kSignalStatusBase + caughtSignal);
   std::abort();  // an end that returned
 }
 

@@ -5,6 +5,9 @@
 // below them and knows nothing of how the program ends.
 #pragma once
 
+/// A run ended by a signal ends with this status plus the signal's number.
+inline constexpr int kSignalStatusBase = 128;
+
 /// How the program ends with a status; it does not return.
 using ProgramEnd = void (*)(int status);
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "os/exit_status.h"
 #include "os/interrupts.h"
 #include "os/io_codes.h"
 #include "os/standard_streams.h"
@@ -76,7 +75,7 @@ void SetExitHook(ExitHook hook) {
 
 void EndProcess(int status) {
   MarkProcessEnding();
-  if (const int signal = CaughtSignal()) status = ExitInterruptedBase + signal;
+  if (const int signal = CaughtSignal()) status = kSignalStatusBase + signal;
   TakePendingIoCode();
   while (ExitHook hook = exitHook) {
     exitHook = nullptr;
@@ -93,5 +92,5 @@ void FailIoChecked(std::string_view operation, int code) {
   line += IoMessage(code);
   line += " (" + std::to_string(code) + ")";
   WriteStandardErrorLine(line);
-  EndProcess(ExitIoFailure);
+  EndProcess(kRunTimeFailureStatus);
 }

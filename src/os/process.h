@@ -6,6 +6,9 @@
 
 #include <string_view>
 
+/// The status of a run ended by a failed I/O-checked operation.
+inline constexpr int kRunTimeFailureStatus = 217;
+
 using ExitHook = void (*)();
 
 /// Returns the hook that EndProcess will run first (nullptr when none).
@@ -20,5 +23,5 @@ void SetExitHook(ExitHook hook);
 
 /// Ends the run after a failed I/O-checked operation: one line on standard error naming the
 /// operation and the failure ("ORVELT: run-time error: write to PROG.PAS failed: Disk write
-/// error (101)"), then EndProcess with status 217.
+/// error (101)"), then EndProcess with kRunTimeFailureStatus.
 [[noreturn]] void FailIoChecked(std::string_view operation, int code);

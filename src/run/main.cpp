@@ -1,10 +1,10 @@
 // The program entry: the console is taken from standard output, the termination guard becomes
 // the first exit hook, and the run goes; every end of the process passes through the hooks.
 #include "console/console.h"
-#include "os/exit_status.h"
 #include "os/interrupts.h"
 #include "os/process.h"
 #include "os/terminal.h"
+#include "run/exit_status.h"
 #include "run/run_main.h"
 #include "run/termination_guard.h"
 

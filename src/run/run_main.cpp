@@ -8,8 +8,8 @@
 #include "convert/word_listing.h"
 #include "files/process_files.h"
 #include "files/processed_names.h"
-#include "os/exit_status.h"
 #include "os/process.h"
+#include "run/exit_status.h"
 
 namespace {
 
@@ -79,6 +79,13 @@ void ShowBanner() {
   ConsoleNewLine();
   SetColour(ColourNormal);
   ConsoleNewLine();
+}
+
+void ListWords() {
+  // From here on the console is plain standard output, also for the termination guard.
+  SwitchToPlainOutput();
+  ConsoleWrite(WordListing(ConsoleWidth()));
+  ConsoleFlush();
 }
 
 void ShowUsage() {

@@ -23,6 +23,10 @@ void ShowBanner();
 /// Writes the usage text and ends the process with status 0.
 [[noreturn]] void ShowUsage();
 
+/// Writes the listing of the known words to standard output as plain text, which the console
+/// stays for the rest of the run.
+void ListWords();
+
 /// Joins `args`, each followed by one space, into a line of at most 255 characters.
 std::string BuildParamLine(std::span<const char* const> args);
 

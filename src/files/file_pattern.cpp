@@ -1,8 +1,8 @@
-// This file implements the split of file specifications and entry names.
-#include "files/spec_parts.h"
+// This file implements the split of file patterns and entry names.
+#include "files/file_pattern.h"
 
-SpecParts SplitSpec(std::string_view spec) {
-  SpecParts parts;
+FilePattern SplitFilePattern(std::string_view spec) {
+  FilePattern parts;
   std::string path(spec);
   for (char& c : path) {
     if (c == '/') c = '\\';

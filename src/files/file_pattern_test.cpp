@@ -1,10 +1,10 @@
-#include "files/spec_parts.h"
+#include "files/file_pattern.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SplitSpec, SplitsDirectoryNameAndExtension) {
+TEST(SplitFilePattern, SplitsDirectoryNameAndExtension) {
   struct Case {
     std::string_view spec, dir, name, ext;
   };
@@ -24,7 +24,7 @@ TEST(SplitSpec, SplitsDirectoryNameAndExtension) {
       {"", "", "", ""},
   };
   for (const Case& c : cases) {
-    const SpecParts parts = SplitSpec(c.spec);
+    const FilePattern parts = SplitFilePattern(c.spec);
     EXPECT_EQ(parts.Dir, c.dir) << c.spec;
     EXPECT_EQ(parts.Name, c.name) << c.spec;
     EXPECT_EQ(parts.Ext, c.ext) << c.spec;
