@@ -25,8 +25,8 @@ TEST(TerminationGuard, WarnsAfterTheDiskFilledAndTheOutputHoldsWhatFitted) {
   EXPECT_EQ(dir.Read("prog.pas"), ExpectedFile(input).substr(0, 40000));
 }
 
-// The echo of each block comes before its write, so a failing write leaves the screen showing all
-// that was converted: a file within one block, and one whose second block fails.
+// A write that fails when the output is closed leaves the screen showing all that was converted:
+// a file within one buffer of 16 KiB, and one whose second buffer fails.
 TEST(TerminationGuard, ShowsTheWholeEchoBeforeTheFailedWriteAndTheWarning) {
   struct Case {
     std::size_t size;
@@ -43,6 +43,38 @@ TEST(TerminationGuard, ShowsTheWholeEchoBeforeTheFailedWriteAndTheWarning) {
     EXPECT_EQ(result.err,
               "ORVELT: run-time error: write to prog.pas failed: Disk write error (101)\n");
     EXPECT_EQ(ShowColours(result.out), kBanner + ExpectedEchoLine(input) + kWarning.substr(2));
+    EXPECT_EQ(dir.Read("prog.old"), input);
+    EXPECT_EQ(dir.Read("prog.pas"), ExpectedFile(input).substr(0, c.limit));
+  }
+}
+
+// The output is written through a buffer of 16 KiB, one character at a time, and each character
+// is shown after it is written: a write that fails when the buffer is closed comes after the
+// whole echo, the last word too (a file that ends inside a word); one that fails when the buffer
+// fills comes before the character that filled it is shown.
+TEST(TerminationGuard, EchoesEveryCharacterWrittenBeforeTheWriteFails) {
+  struct Case {
+    std::size_t size;
+    rlim_t limit;
+    std::size_t shown;
+  };
+  for (const Case c : {Case{20000, 18000, 20000}, Case{20000, 10000, 16383}}) {
+    SCOPED_TRACE(c.limit);
+    std::string input = GeneratePascalText(c.size, 11);
+    input.resize(c.size - 9);
+    input += "\r\nRANdOmi";  // no line end after the last word
+    TempDir dir;
+    dir.Write("prog.pas", input);
+    BinaryRun run{.args = {"prog"}, .dir = dir.path(), .terminal = true, .fileSizeLimit = c.limit};
+    const BinaryResult result = RunBinary(run);
+    EXPECT_EQ(result.status, 217);
+    EXPECT_EQ(result.err,
+              "ORVELT: run-time error: write to prog.pas failed: Disk write error (101)\n");
+    const std::string shown = ShowColours(result.out);
+    EXPECT_EQ(shown, kBanner + ExpectedEchoLine(input, {}, c.shown) + kWarning.substr(2));
+    if (c.shown == input.size()) {
+      EXPECT_NE(shown.find("RANdOmi\r\n<132>"), std::string::npos);
+    }
     EXPECT_EQ(dir.Read("prog.old"), input);
     EXPECT_EQ(dir.Read("prog.pas"), ExpectedFile(input).substr(0, c.limit));
   }

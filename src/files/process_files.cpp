@@ -2,11 +2,13 @@
 // reads the input slot and writes the output slot through one block buffer of its own.
 #include "files/process_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "console/console.h"
 #include "convert/scanner.h"
@@ -21,6 +23,8 @@
 
 namespace {
 
+constexpr std::size_t kSlotBufferSize = 16384;
+
 struct FileSlot {
   int Stream = -1;   // the open file's descriptor, -1 when closed
   std::string Path;  // the host path the file is bound to
@@ -28,6 +32,9 @@ struct FileSlot {
   std::string Name;
   std::string Ext;
   bool FirstSearch = true;
+  // The output's transfer buffer: what is written waits here until it is full or the file is
+  // closed, so a write that fails comes after the echo of everything converted before it.
+  std::string Buffer;
 };
 
 enum class SlotMode { Input, Output };
@@ -136,8 +143,56 @@ void MakeBackup(FileSlot& slot) {
   }
 }
 
+// Writes out what waits in the slot's buffer; a part the disk does not take is dropped.
+int FlushSlot(FileSlot& slot) {
+  const int code = WriteBlock(slot.Stream, slot.Buffer);
+  slot.Buffer.clear();
+  return code;
+}
+
+void FlushOutputSlot() {
+  if (int code = FlushSlot(OutputSlot)) FailIoChecked("write to " + OutputSlot.Path, code);
+}
+
+// Shows converted[from, to) on the console with the words of `recognised` (pairs of offsets into
+// all of `converted`) that fall in it highlighted.
+void EchoSlice(std::string_view converted, std::span<const std::uint32_t> recognised,
+               std::size_t from, std::size_t to) {
+  if (from == to) return;
+  std::vector<std::uint32_t> inSlice;
+  for (std::size_t i = 0; i + 1 < recognised.size(); i += 2) {
+    const std::size_t begin = std::max<std::size_t>(recognised[i], from);
+    const std::size_t end = std::min<std::size_t>(recognised[i + 1], to);
+    if (begin >= end) continue;
+    inSlice.push_back(static_cast<std::uint32_t>(begin - from));
+    inSlice.push_back(static_cast<std::uint32_t>(end - from));
+  }
+  ConsoleEchoHighlighted(converted.substr(from, to - from), inSlice);
+  ConsoleFlush();
+}
+
+// Writes `converted` into the output's buffer as the program writes it, one character at a time,
+// each shown on the console after it is written: the character that fills the buffer writes the
+// buffer out, and if that fails, the run ends before that character is shown. `echo` tells whether
+// the console shows it, `recognised` where its recognised words stand.
+void WriteOutputSlot(std::string_view converted, bool echo,
+                     std::span<const std::uint32_t> recognised) {
+  std::size_t done = 0;
+  while (done < converted.size()) {
+    const std::size_t room = kSlotBufferSize - OutputSlot.Buffer.size();
+    const std::size_t piece = std::min(room, converted.size() - done);
+    const bool fills = piece == room;
+    OutputSlot.Buffer.append(converted.substr(done, piece));
+    if (echo) EchoSlice(converted, recognised, done, done + piece - fills);
+    if (fills) FlushOutputSlot();
+    if (echo) EchoSlice(converted, recognised, done + piece - fills, done + piece);
+    done += piece;
+  }
+}
+
 void CloseSlot(FileSlot& slot) {
   if (&slot == &InputSlot) WritingOutputFlag = false;
+  if (&slot == &OutputSlot) FlushOutputSlot();
   if (int code = CloseFile(slot.Stream)) FailIoChecked("close " + slot.Path, code);
 }
 
@@ -152,19 +207,15 @@ void ConvertInput(const FileOptions& options) {
             }
             return got;
           },
-      .write =
-          [](std::string_view, std::string_view converted) {
-            if (int code = WriteBlock(OutputSlot.Stream, converted)) {
-              FailIoChecked("write to " + OutputSlot.Path, code);
-            }
-          },
+      .write = [](std::string_view,
+                  std::string_view converted) { WriteOutputSlot(converted, false, {}); },
   };
   if (!options.OptQuiet && ConsoleShown()) {
-    // The echo first: when the write fails, the screen has shown all that was converted.
+    // The scanner shows a piece just before it writes it; the two are one step here.
     streams.show = [](std::string_view converted, std::span<const std::uint32_t> recognised) {
-      ConsoleEchoHighlighted(converted, recognised);
-      ConsoleFlush();
+      WriteOutputSlot(converted, true, recognised);
     };
+    streams.write = [](std::string_view, std::string_view) {};
   }
   ConvertStream(*TheConversion, streams, options);
 }
@@ -184,6 +235,7 @@ void ProcessFiles(std::string_view paramLine, const FileOptions& options) {
     ConvertInput(options);
     if (options.OptDelete) {
       // The backup goes only once the conversion is on the disk.
+      FlushOutputSlot();
       if (int code = SyncToDisk(OutputSlot.Stream, OutputSlot.Path)) {
         FailIoChecked("sync " + OutputSlot.Path, code);
       }
@@ -204,5 +256,6 @@ bool OutputSlotOpen() {
 }
 
 void CloseOutputSlotQuietly() {
+  static_cast<void>(FlushSlot(OutputSlot));
   static_cast<void>(CloseFile(OutputSlot.Stream));
 }
