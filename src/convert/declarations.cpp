@@ -17,10 +17,6 @@ using namespace declaration_lexer;
 // Types nest no deeper than this for the parser; deeper text is read flat.
 constexpr int kDeepestNesting = 64;
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
-}
-
 // A section or a block begins here: inside a type or a list it can only mean the text is broken.
 bool StartsSection(Keyword keyword) {
   switch (keyword) {

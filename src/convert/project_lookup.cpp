@@ -39,9 +39,7 @@ WordKnowledge ProjectLookup::FindHashed(const char* word, std::size_t length,
   for (std::size_t slot = hash & mask_; slots_[slot].word != 0; slot = (slot + 1) & mask_) {
     if (slots_[slot].fingerprint != fingerprint) continue;
     const ProjectWord& entry = words_[slots_[slot].word - 1];
-    if (entry.spelling.size() == length &&
-        std::equal(word, word + length, entry.spelling.begin(),
-                   [](char a, char b) { return UpperAscii(a) == UpperAscii(b); })) {
+    if (entry.spelling.size() == length && EqualIgnoringCase({word, length}, entry.spelling)) {
       return {entry.spelling, entry.reserved};
     }
   }

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/ascii_case.h"
+
 inline constexpr std::size_t kIdentCount = 638;
 inline constexpr std::size_t kReservedCount = 52;
 /// The length of the longest entry of either table; a longer word is never known.
@@ -24,11 +26,6 @@ inline constexpr char kEndOfText = 26;
 /// Returns true for "0" to "9", "A" to "Z", "_" and "a" to "z"; every other byte separates words.
 constexpr bool IsWordChar(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z');
-}
-
-/// Returns the capital of "a" to "z"; every other byte is returned unchanged.
-constexpr char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
 /// Orders strings by their upper-case bytes, the order of both tables.

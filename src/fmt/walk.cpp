@@ -14,19 +14,12 @@
 #include <set>
 #include <utility>
 
+#include "os/ascii_case.h"
 #include "os/whole_file.h"
 
 namespace {
 
 constexpr std::string_view kNotRegular = "not a regular file or directory";
-
-bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {
-  if (name.size() < end.size()) return false;
-  return std::ranges::equal(name.substr(name.size() - end.size()), end, [](char a, char b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(a) == lower(b);
-  });
-}
 
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir == ".") return name;

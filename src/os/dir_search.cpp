@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "os/ascii_case.h"
 #include "os/io_codes.h"
 
 namespace {
@@ -17,10 +18,6 @@ constexpr std::size_t kLongestName = 255;
 // The one search of the run: its matching regular files, in byte order.
 std::vector<std::string> matchingNames;
 std::size_t nextName = 0;
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
 
 bool GlobMatches(std::string_view pattern, std::string_view name) {
   // Iterative matching with one backtrack point: the last "*" seen and where its run ended.
