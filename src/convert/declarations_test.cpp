@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "convert/word_tables.h"
-#include "pascal_text.h"
 
 namespace {
 
@@ -140,9 +140,18 @@ TEST(ReadDeclarations, PassesOverOverlongNamesAndDeepNesting) {
   EXPECT_EQ(Declared(parentheses), "E Kept");
 }
 
-TEST(ReadDeclarations, ReadsGeneratedTextAndItsCapitalsAlike) {
+TEST(ReadDeclarations, ReadsATextAndItsCapitalsAlike) {
   // Letter case never changes what is declared: the reader's keywords ignore it.
-  const std::string text = GeneratePascalText(200000, 7);
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    text += "type TShape" + n + " = record Width" + n + ": Integer; case Kind" + n +
+            ": Byte of 1: (Radius" + n + ": Real); end;\r\nTColour" + n + " = (Red" + n +
+            ", Green" + n + ");\r\nvar Count" + n + ": Integer;\r\nprocedure Step" + n + "(Amount" +
+            n + ": Byte);\r\nconst Limit" + n + " = 3;\r\nvar Local" + n +
+            ": Word;\r\nbegin\r\n  if Amount" + n + " > Limit" + n + " then Writeln('end;');\r\n" +
+            "  Count" + n + " := Local" + n + " { end; } (* begin *)\r\nend;\r\n";
+  }
   std::string upper = text;
   for (char& c : upper)
     c = UpperAscii(c);
@@ -153,6 +162,7 @@ TEST(ReadDeclarations, ReadsGeneratedTextAndItsCapitalsAlike) {
   ReadDeclarations(upper, [&](std::string_view name, std::size_t line) {
     declaredUpper += std::string(name) + "@" + std::to_string(line) + " ";
   });
+  EXPECT_EQ(std::ranges::count(declared, '@'), 200 * 12);  // the twelve names above
   for (char& c : declared)
     c = UpperAscii(c);
   EXPECT_EQ(declared, declaredUpper);

@@ -118,17 +118,15 @@ TEST(ProjectWords, ListsOverDeclarationsOverTheDialectOverTheTable) {
   EXPECT_LT(listing.find("ch\t"), listing.find("LISTED\t")) << "ascending by capitals";
 }
 
-TEST(Tp7Dialect, AddsIdentifiersTheTableLacks) {
-  // The order, duplicates and clashes are proved at compile time; this asks the run-time lookup.
+TEST(Tp7Dialect, ItsIdentifiersAreNamesAndItsReservedWordsKeywordsForTheReader) {
+  // Order, duplicates and clashes with the built-in table are proved at compile time; what the
+  // declaration reader makes of the words is not.
   for (const std::string_view word : kTp7Identifiers) {
-    EXPECT_EQ(FindWord(IdentTable, word), -1) << word;
     EXPECT_FALSE(IsReaderKeyword(word)) << word;
     EXPECT_TRUE(std::ranges::all_of(word, [](char c) { return IsWordChar(c); })) << word;
   }
-  for (const std::string_view word : kTp7ReservedWords) {
-    EXPECT_EQ(FindWord(IdentTable, word), -1) << word;
+  for (const std::string_view word : kTp7ReservedWords)
     EXPECT_TRUE(IsReaderKeyword(word)) << word;
-  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ std::string Alternating(std::string_view word) {
   std::string cased(word);
   for (std::size_t i = 0; i < cased.size(); ++i) {
     char& c = cased[i];
-    c = i % 2 == 0 ? UpperAscii(c) : (c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    c = i % 2 == 0 ? UpperAscii(c) : LowerAscii(c);
   }
   return cased;
 }
@@ -47,7 +47,9 @@ TEST(FindWord, KnowsTheDuplicateAndTheExtraLowerCaseEntries) {
   EXPECT_TRUE(arcTan == 12 || arcTan == 13);
   for (std::string_view word :
        {"comp", "double", "extended", "pointer", "real", "single", "x1", "x2", "y1", "y2"}) {
-    EXPECT_EQ(IdentTable[FindWord(IdentTable, Upper(word))], word);
+    const int found = FindWord(IdentTable, Upper(word));
+    ASSERT_NE(found, -1) << word;
+    EXPECT_EQ(IdentTable[found], word);
   }
 }
 

@@ -1,7 +1,9 @@
 // The command line of orvelt-fmt, read with CLI11: the case options -U, -F and -R (bundled as
 // -UF if wished), one mode of -c/--check, -d/--diff and -w/--write, -j N, --files-from FILE with
-// -0, --config FILE or --no-config, and PATH arguments anywhere among them; "-" is standard input
-// and "--" ends the options. It fills the settings value and says which project file to read.
+// -0, --config FILE or --no-config, the project words (--declared, --words FILE, --dialect NAME,
+// --list-words), and PATH arguments anywhere among them; "-" is standard input and "--" ends the
+// options. It fills in what the command line says of the settings and which project file to read;
+// the entry completes the settings from that file.
 #pragma once
 
 #include <span>

@@ -1,7 +1,8 @@
 // One input of orvelt-fmt, a named file, an open descriptor or standard input, run through the
 // conversion engine in constant memory: each piece of converted text comes paired with the
-// original bytes it was made from, so that a caller can print the conversion, compare it with the
-// original, diff it or write it elsewhere, and stop once it has seen enough.
+// original bytes it was made from (from a Ctrl-Z on, the bytes as they are), so that a caller can
+// print the conversion, compare it with the original, diff it or write it elsewhere, and stop
+// once it has seen enough.
 #pragma once
 
 #include <functional>

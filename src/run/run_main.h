@@ -11,7 +11,7 @@
 
 /// The version shown in the banner, the project's.
 inline constexpr std::string_view kVersion = ORVELT_VERSION;
-/// The release date; the banner shows its year.
+/// The release date the program states, fixed with its behaviour; the banner shows its year.
 inline constexpr std::string_view kReleaseDate = "2022/01/01";
 
 /// Runs the program on the arguments after the program name; returns after a normal end.
