@@ -57,6 +57,15 @@ TEST(OrveltFmt, WritesOrveltsConversionAndKeepsWhatFollowsACtrlZ) {
   }
 }
 
+// Started with nothing to read but a terminal, it says how it is used instead of waiting.
+TEST(OrveltFmt, ShowsItsUsageWhenGivenNoPathAndATerminalForInput) {
+  const BinaryResult result = RunBinary({.binary = kOrveltFmt, .terminal = true, .timeLimit = 20});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(result.err.starts_with("Usage: orvelt-fmt [-U] [-F] [-R]")) << result.err;
+  EXPECT_TRUE(EndsWith(result.err, "see orvelt-fmt --help.\n")) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
 TEST(OrveltFmt, ReadsStandardInputWithoutFilesAndForADash) {
   const std::string piped = GeneratePascalText(256 << 10, 9);  // more than a pipe holds
   const std::string pipedConverted = ConvertByCharacters(piped, {});

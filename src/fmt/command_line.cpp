@@ -47,6 +47,10 @@ std::string CaseOptionHelp(char letter) {
 
 }  // namespace
 
+std::string FmtUsage() {
+  return std::string(kSynopsis) + "Without PATH it converts standard input; see orvelt-fmt --help.";
+}
+
 FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
   FmtCommand command;
   FmtSettings& settings = command.settings;

@@ -25,3 +25,6 @@ struct FmtCommand {
 
 /// Reads the arguments after the program's name.
 FmtCommand ParseFmtCommandLine(std::span<const char* const> args);
+
+/// The usage lines (without a last line end), for a command line that gives nothing to do.
+std::string FmtUsage();

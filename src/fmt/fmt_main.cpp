@@ -3,6 +3,7 @@
 // a write, which reports it, rather than end the process silently, so SIGPIPE is ignored; a
 // write beyond the file size limit must fail the same way, so SIGXFSZ is ignored too.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "fmt/project_words_pass.h"
 #include "fmt/temp_files.h"
 #include "fmt/walk.h"
+#include "os/standard_streams.h"
 #include "os/terminal.h"
 
 namespace {
@@ -93,6 +95,13 @@ int main(int argc, char** argv) {
       EndFmt(0);
     case FmtAction::Run:
       break;
+  }
+  // Nothing named and nobody typing into a pipe: someone tries the program and would wait for
+  // nothing. (Standard input named as "-" is read from the terminal, as asked.)
+  if (command.settings.paths.empty() && command.settings.filesFrom.empty() &&
+      ::isatty(STDIN_FILENO) == 1) {
+    WriteStandardErrorLine(FmtUsage());
+    EndFmt(kFmtErrorStatus);
   }
   if (std::string refusal = CompleteSettings(command, command.settings); !refusal.empty()) {
     Refuse(refusal);
