@@ -41,15 +41,15 @@ enum class SlotMode { Input, Output };
 
 FileSlot InputSlot;
 FileSlot OutputSlot;
-FileIdentity SourceIdentity;  // what the output inherits from the file it replaces
+FileIdentity sourceIdentity;  // what the output inherits from the file it replaces
 bool WritingOutputFlag = false;
 bool DoneFlag = false;
 std::string FoundName;
 // The backups this run made. Files that share a name and differ in extension (prog.pas and
 // prog.inc) share a backup name, and deleting one of these would lose the original it holds.
-std::unordered_set<std::string> BackupsMade;
+std::unordered_set<std::string> backupsMade;
 // The one conversion of the run, made with the first file.
-std::unique_ptr<Conversion> TheConversion;
+std::unique_ptr<Conversion> conversion;
 
 bool EndsSearch(int code) {
   return code == IoFileNotFound || code == IoPathNotFound || code == IoNoFilenameMatch;
@@ -113,9 +113,9 @@ void OpenSlot(FileSlot& slot, std::string_view spec, SlotMode mode) {
   slot.Path = HostPath(slot.Dir, FoundName);
   int code;
   if (mode == SlotMode::Input) {
-    code = OpenForReading(slot.Path, slot.Stream, SourceIdentity);
+    code = OpenForReading(slot.Path, slot.Stream, sourceIdentity);
   } else {
-    code = CreateExclusive(slot.Path, SourceIdentity, slot.Stream);
+    code = CreateExclusive(slot.Path, sourceIdentity, slot.Stream);
     WritingOutputFlag = true;
   }
   ReportIoError(code, IoReport::Fatal);
@@ -129,16 +129,16 @@ void MakeBackup(FileSlot& slot) {
   // On a file system that ignores letter case, PROG.OLD's backup PROG.old is PROG.OLD itself,
   // and Linux would delete it although it is open: then it counts as undeletable. So does a
   // backup of this run, which holds the only copy of another file's original.
-  if (!IsLastNameOf(backup, slot.Stream) && !BackupsMade.contains(backup)) {
+  if (!IsLastNameOf(backup, slot.Stream) && !backupsMade.contains(backup)) {
     static_cast<void>(DeleteFile(backup));
   }
   if (int code = CloseFile(slot.Stream)) FailIoChecked("close " + slot.Path, code);
   if (int code = RenameNoReplace(slot.Path, backup)) {
     FailIoChecked("rename " + slot.Path + " to " + backup, code);
   }
-  BackupsMade.insert(backup);
+  backupsMade.insert(backup);
   slot.Path = backup;
-  if (int code = OpenForReading(slot.Path, slot.Stream, SourceIdentity)) {
+  if (int code = OpenForReading(slot.Path, slot.Stream, sourceIdentity)) {
     FailIoChecked("open " + slot.Path, code);
   }
 }
@@ -217,15 +217,15 @@ void ConvertInput(const FileOptions& options) {
     };
     streams.write = [](std::string_view, std::string_view) {};
   }
-  ConvertStream(*TheConversion, streams, options);
+  ConvertStream(*conversion, streams, options);
 }
 
 }  // namespace
 
 void ProcessFiles(std::string_view paramLine, const FileOptions& options) {
   DoneFlag = false;
-  BackupsMade.clear();
-  if (!TheConversion) TheConversion = std::make_unique<Conversion>();
+  backupsMade.clear();
+  if (!conversion) conversion = std::make_unique<Conversion>();
   InputSlot.FirstSearch = OutputSlot.FirstSearch = true;
   for (;;) {
     OpenSlot(InputSlot, paramLine, SlotMode::Input);
