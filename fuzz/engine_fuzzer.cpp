@@ -1,7 +1,8 @@
 // Fuzz target of the conversion engine: arbitrary bytes through the block scanner under every
 // option set, with the invariants of a conversion checked on each input:
 // - the output is the input up to its first byte 26, with only the ASCII letter case of word
-//   characters changed, and only outside quoted strings and brace comments;
+//   characters changed, and only outside quoted strings and brace comments (a quote or a brace
+//   in a (* *) comment opens neither; its words are converted);
 // - it is what the character-at-a-time scanner gives, and converting it again changes nothing;
 // - the echo is the output without carriage returns, each line feed after a carriage return of
 //   its own, every byte painted by the console's glyph rules, colour 9 exactly on the words the
@@ -27,6 +28,7 @@
 #include "convert/scanner.h"
 #include "convert/word_tables.h"
 #include "os/code_page_437.h"
+#include "text_regions.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ std::string PaintedAs(unsigned char c) {
 // The conversion worked out word by word, with what the scanner may change and what it shows.
 struct Expectation {
   std::string output;
-  std::vector<bool> changeable;  // a word character outside strings and brace comments
+  std::vector<bool> changeable;  // a word character in code or a star comment
   std::vector<bool> recognised;  // part of a word the case rules recognise
   std::string echo;
 };
@@ -115,20 +117,16 @@ Expectation Expect(std::string_view text, const Options& options) {
   Expectation expected{
       std::string(text), std::vector<bool>(text.size()), std::vector<bool>(text.size()), {}};
   std::string& output = expected.output;
-  bool inString = false, inBraceComment = false;
+  const std::vector<Region> regions = RegionsOf(text);
   for (std::size_t at = 0; at < output.size();) {
-    const char c = output[at];
-    if (!IsWordChar(c)) {
-      if (c == '\'' && !inBraceComment) inString = !inString;
-      if (c == '{' && !inString) inBraceComment = true;
-      if (c == '}' && !inString) inBraceComment = false;
+    if (!IsWordChar(output[at])) {
       ++at;
       continue;
     }
     std::size_t end = at;
     while (end < output.size() && IsWordChar(output[end]))
       ++end;
-    if (!inString && !inBraceComment) {
+    if (WordsConverted(regions[at])) {
       const std::span<char> word(output.data() + at, end - at);
       const WordKnowledge knowledge = ClassifyBySearch({word.data(), word.size()});
       const bool known = ApplyCaseRules(word, knowledge, options.caseOptions);

@@ -65,15 +65,32 @@ class Generator {
       case 10:
         return OneIn(4) ? "\n" : "\r\n";
       case 11:
-        return "'It''s " + InSomeCase("Begin") + " {not a comment ' + " + Identifier() + "'";
+        return "'It''s " + InSomeCase("Begin") + " {not a (*comment ' + " + Identifier() + "'";
       case 12:
-        return "{ " + InSomeCase("WriteLn") + " 'quote in a comment " + Identifier() + " }";
+        return "{ " + InSomeCase("WriteLn") + " 'quote (*in a comment " + Identifier() + " }";
       case 13:
-        return "(* " + InSomeCase("begin") + " " + InSomeCase("TextColor") + " *)";
+        return StarComment();
       case 14:
         return OneIn(2) ? "  " : "\t";
       default:
         return "\x82t\xe9 ";
+    }
+  }
+
+  // A (* *) comment: its words are converted, and the quotes and braces in it open nothing.
+  std::string StarComment() {
+    switch (Below(5)) {
+      case 0:
+        return "(* " + InSomeCase("begin") + " " + InSomeCase("TextColor") + " *)";
+      case 1:
+        return "(* it's " + InSomeCase("Writeln") + " {" + Identifier() + " *)";
+      case 2:  // the opener's star closes nothing
+        return "(*) " + InSomeCase("End") + " ) ' *)";
+      case 3:
+        return "(**)";
+      default:
+        return "(*" + std::string(Below(3), '*') + " " + Identifier() + " } '" +
+               std::string(1 + Below(2), '*') + ")";
     }
   }
 
@@ -87,8 +104,11 @@ class Generator {
         return "\x1b[2J\x1b]0;title\a";
       case 2:
         return std::string(1, char(128 + Below(128)));
-      case 3:
-        return OneIn(2) ? "'" : (OneIn(2) ? "{" : "}");
+      case 3: {
+        static constexpr std::array<std::string_view, 8> kQuoting = {"'",  "{", "}", "(*",
+                                                                     "*)", "(", "*", ")"};
+        return std::string(kQuoting[Below(kQuoting.size())]);
+      }
       case 4:
         return "\x7f\b";
       case 5:

@@ -1,12 +1,12 @@
 // Deterministic Turbo Pascal text for tests and benchmarks. The varied mix packs every construct
 // densely: statements with reserved words and standard-unit names in every letter case, unknown
-// identifiers, numbers, strings with doubled quotes, { } and (* *) comments, CRLF line ends (some
-// LF alone) and some bytes above 127. The hostile mix adds control bytes, NUL, ESC sequences,
-// unbalanced quotes and braces and long words (but never Ctrl-Z, which would end the text early;
-// tests place it themselves). The real-like mix has the proportions of real programs (words
-// outside and inside comments and strings, known words, word lengths, quotes, high bytes, line
-// ends), so that speed measured on it is the speed users get; the comment-heavy mix is the same
-// code with most words in comments.
+// identifiers, numbers, strings with doubled quotes, { } and (* *) comments (with quotes and
+// braces in them, "(*)" and "(**)"), CRLF line ends (some LF alone) and some bytes above 127. The
+// hostile mix adds control bytes, NUL, ESC sequences, unbalanced quotes, braces and star comments,
+// and long words (but never Ctrl-Z, which would end the text early; tests place it themselves).
+// The real-like mix has the proportions of real programs (words outside and inside comments and
+// strings, known words, word lengths, quotes, high bytes, line ends), so that speed measured on it
+// is the speed users get; the comment-heavy mix is the same code with most words in comments.
 #pragma once
 
 #include <cstddef>

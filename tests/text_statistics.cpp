@@ -1,16 +1,18 @@
-// This file implements the text statistics, tracking strings and brace comments as the scanner
-// does: the quoting state at a word's first character is the state for the whole word.
+// This file implements the text statistics over the text's regions: the region of a word's first
+// character is the region of the whole word.
 #include "text_statistics.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "convert/case_rules.h"
 #include "convert/word_tables.h"
+#include "text_regions.h"
 
 TextStatistics MeasureText(std::string_view text) {
   TextStatistics statistics;
   statistics.bytes = text.size();
-  bool inString = false, inBraceComment = false;
+  const std::vector<Region> regions = RegionsOf(text);
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (IsWordChar(c)) {
@@ -18,7 +20,7 @@ TextStatistics MeasureText(std::string_view text) {
       while (end < text.size() && IsWordChar(text[end]))
         ++end;
       const std::string_view word = text.substr(i, end - i);
-      if (inString || inBraceComment) {
+      if (!WordsConverted(regions[i])) {
         ++statistics.insideWords;
       } else {
         ++statistics.outsideWords;
@@ -29,9 +31,6 @@ TextStatistics MeasureText(std::string_view text) {
       continue;
     }
     if (c == '\'' || c == '{' || c == '}') ++statistics.quotes;
-    if (c == '\'' && !inBraceComment) inString = !inString;
-    if (c == '{' && !inString) inBraceComment = true;
-    if (c == '}' && !inString) inBraceComment = false;
     if (static_cast<unsigned char>(c) > 127) ++statistics.highBytes;
     if (c == '\n') ++(i > 0 && text[i - 1] == '\r' ? statistics.crlfEnds : statistics.lfEnds);
     ++i;

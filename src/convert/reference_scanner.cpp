@@ -40,10 +40,23 @@ class CharacterScanner {
     recognised_->push_back(static_cast<std::uint32_t>(output_.size() + currentWord_.size()));
   }
 
+  // Strings and brace comments, and (* *) comments, in which a quote or a brace is text. Called
+  // for every separator and the first character of every word, so that a "(" or a "*" is known to
+  // stand right before the character that follows it.
   void TrackQuoting(char c) {
-    if (c == '\'' && !inBraceComment_) inString_ = !inString_;
-    if (c == '{' && !inString_) inBraceComment_ = true;
-    if (c == '}' && !inString_) inBraceComment_ = false;
+    const bool opensStar =
+        c == '*' && afterOpenParen_ && !inString_ && !inBraceComment_ && !inStarComment_;
+    const bool closesStar = c == ')' && afterInnerStar_;
+    if (!inStarComment_) {
+      if (c == '\'' && !inBraceComment_) inString_ = !inString_;
+      if (c == '{' && !inString_) inBraceComment_ = true;
+      if (c == '}' && !inString_) inBraceComment_ = false;
+    }
+    // The star that opens a comment cannot also close it: "(*)" stays open.
+    afterInnerStar_ = c == '*' && inStarComment_;
+    afterOpenParen_ = c == '(';
+    if (opensStar) inStarComment_ = true;
+    if (closesStar) inStarComment_ = false;
   }
 
   void ScanStep() {
@@ -96,6 +109,9 @@ class CharacterScanner {
   std::string currentWord_;
   bool inString_ = false;
   bool inBraceComment_ = false;
+  bool inStarComment_ = false;
+  bool afterOpenParen_ = false;  // the character before is "("
+  bool afterInnerStar_ = false;  // the character before is a "*" inside a (* *) comment
 };
 
 }  // namespace

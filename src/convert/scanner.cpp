@@ -23,29 +23,42 @@ static_assert((offsetof(Conversion, converted) - offsetof(Conversion, block)) % 
 
 // The quoting state as the scanner carries it through a block, in registers. Its updates are
 // free of branches: where the quotes fall is up to the text, and a mispredicted branch costs more
-// than these few operations.
+// than these few operations. A (* *) comment changes no word's treatment (its words are
+// converted); it is tracked so that a quote or a brace in it opens nothing.
 struct Quoting {
   bool inString;
   bool inBraceComment;
+  bool inStarComment;
+  // Where in the block the byte after the opening "(*" stands: a ")" there ends no comment, since
+  // the star before it is the opener's ("(*)" stays open).
+  std::size_t afterOpener;
 
-  void Track(char c) {
+  // Takes a character of the classification's quoting mask, at `at` in the block: a "*" there
+  // follows a "(", and a ")" follows a "*".
+  void Track(char c, std::size_t at) {
     // Bitwise operators on purpose: && and || would branch.
     const bool quote = c == '\'', open = c == '{', close = c == '}';
-    inString = inString ^ (quote & !inBraceComment);
-    inBraceComment = (inBraceComment | (open & !inString)) & !(close & !inString);
+    const bool inCode = !(inString | inBraceComment | inStarComment);
+    const bool opensStar = (c == '*') & inCode;
+    const bool closesStar = (c == ')') & inStarComment & (at != afterOpener);
+    inString = inString ^ (quote & !inBraceComment & !inStarComment);
+    inBraceComment = (inBraceComment | (open & !inString & !inStarComment)) & !(close & !inString);
+    inStarComment = (inStarComment | opensStar) & !closesStar;
+    afterOpener = opensStar ? at + 1 : afterOpener;
   }
   bool Outside() const { return !(inString | inBraceComment); }
 
-  // Takes the quoting characters of one stride in order and returns the mask of the positions
-  // that lie outside strings and brace comments (set also where a quoting character stands).
-  std::uint64_t OutsideMask(const char* stride, std::uint64_t quotes) {
+  // Takes the quoting characters of one stride, which begins at `base` in the block, in order and
+  // returns the mask of the positions that lie outside strings and brace comments (set also where
+  // a quoting character stands).
+  std::uint64_t OutsideMask(const char* stride, std::size_t base, std::uint64_t quotes) {
     std::uint64_t outside = 0, unseen = ~std::uint64_t{0};
     for (; quotes != 0; quotes &= quotes - 1) {
       const int at = std::countr_zero(quotes);
       const std::uint64_t upToHere = unseen & ((std::uint64_t{2} << at) - 1);
       outside |= upToHere & -std::uint64_t{Outside()};
       unseen &= ~upToHere;
-      Track(stride[at]);
+      Track(stride[at], base + static_cast<std::size_t>(at));
     }
     return outside | (unseen & -std::uint64_t{Outside()});
   }
@@ -199,7 +212,7 @@ template <bool kShown, bool kWide, bool kProjectWords>
     recognised[recognisedCount++] = static_cast<std::uint32_t>(begin);
     recognised[recognisedCount++] = static_cast<std::uint32_t>(end);
   };
-  ClassifyBlock(c.level, block, size, c.masks);
+  ClassifyBlock(c.level, block, size, c.before, c.masks);
   // A word that ends where the block ends may go on in the next one, unless the input ended.
   const std::size_t heldFrom = inputEnded ? size + 1 : size;
   const std::size_t strides = (size + kStride - 1) / kStride;
@@ -216,10 +229,14 @@ template <bool kShown, bool kWide, bool kProjectWords>
     c.inLongWord = false;
     inWord = 1;
   }
-  Quoting quoting{c.inString, c.inBraceComment};
+  constexpr std::size_t kNowhere = ~std::size_t{0};
+  Quoting quoting{c.inString, c.inBraceComment, c.inStarComment,
+                  c.openedBeforeBlock ? 0 : kNowhere};
   const auto finish = [&](std::size_t final) {
     c.inString = quoting.inString;
     c.inBraceComment = quoting.inBraceComment;
+    c.inStarComment = quoting.inStarComment;
+    c.openedBeforeBlock = quoting.afterOpener == final;
     c.recognisedCount = recognisedCount;
     return final;
   };
@@ -227,7 +244,7 @@ template <bool kShown, bool kWide, bool kProjectWords>
     const std::uint64_t word = c.masks[stride].word;
     const std::uint64_t nextWordShifted = c.masks[stride + 1].word << 1;
     const std::uint64_t outside =
-        quoting.OutsideMask(block + stride * kStride, c.masks[stride].quoting);
+        quoting.OutsideMask(block + stride * kStride, stride * kStride, c.masks[stride].quoting);
     std::uint64_t starts = word & ~((word << 1) | inWord) & outside;
     inWord = word >> 63;
     for (; starts != 0; starts &= starts - 1) {
@@ -296,7 +313,9 @@ ConvertBlockAvx2(Conversion& c, std::size_t size, bool inputEnded, const CaseOpt
 void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOptions& options,
                    std::size_t blockSize) {
   const bool shown = static_cast<bool>(streams.show);
-  c.inString = c.inBraceComment = c.inLongWord = c.longWordRecognised = false;
+  c.inString = c.inBraceComment = c.inStarComment = c.openedBeforeBlock = false;
+  c.inLongWord = c.longWordRecognised = false;
+  c.before = 0;
   // A held-back word must leave room to read more after it.
   if (c.projectWords != nullptr) blockSize = std::max(blockSize, c.projectWords->Longest() + 1);
   std::size_t held = 0;
@@ -319,6 +338,7 @@ void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOp
     }
     if (!afterText.empty() && streams.afterText) streams.afterText(afterText);
     held = size - final;
+    if (final > 0) c.before = c.block[final - 1];
     std::memmove(c.block, c.block + final, held);
   }
 }

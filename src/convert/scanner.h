@@ -1,6 +1,8 @@
 // The scanner: converts a source text block by block, and reports the words it recognised, for
 // an echo to highlight. Only the letters of words outside quoted strings and brace comments
-// change; every other byte stays where it is. The input ends at its end or before its first Ctrl-Z.
+// change; every other byte stays where it is. The words of a (* *) comment are converted too, but
+// a quote or a brace inside one is text: it opens no string and no brace comment. The input ends
+// at its end or before its first Ctrl-Z.
 // A word that runs into the end of a block is held back for the next one while it could still be a
 // known word, and decided at once when it is already too long to be one, so a word of any length
 // gets the treatment it would get whole, in constant memory.
@@ -62,6 +64,12 @@ struct Conversion {
   // Quoting state of the current input, carried across blocks and lines.
   bool inString = false;
   bool inBraceComment = false;
+  bool inStarComment = false;
+  // The star that opened the (* *) comment is the last byte before this block (so a ")" first in
+  // the block does not close the comment).
+  bool openedBeforeBlock = false;
+  // The byte before the block, which may begin a "(*" or "*)" pair with the block's first.
+  char before = 0;
   // A word too long to be known reached the end of the previous block; the rest of it, at the
   // front of this block, stays as it is.
   bool inLongWord = false;

@@ -12,6 +12,7 @@
 #include "memory_conversion.h"
 #include "pascal_text.h"
 #include "same_text.h"
+#include "text_regions.h"
 
 namespace {
 
@@ -67,6 +68,40 @@ TEST(Scanner, ConvertsWordsOutsideStringsAndBraceComments) {
     ExpectConversion(c.input, c.expected, c.options);
 }
 
+// A (* *) comment opens at "(*" in code and closes at the next "*)" whose star is not the
+// opener's. Its words are converted; a quote or a brace in it is text.
+TEST(Scanner, TakesQuotesAndBracesInStarCommentsAsText) {
+  struct Case {
+    std::string_view input, expected;
+  };
+  const Case cases[] = {
+      {"(* it's BEGIN *) WRITELN('Enter Input', X)", "(* it's begin *) Writeln('Enter Input', X)"},
+      {"(* Euler's *) c := ['Y','y']", "(* Euler's *) c := ['Y','y']"},
+      {"(* { *) BEGIN { END }", "(* { *) begin { END }"},
+      {"(* } *) BEGIN", "(* } *) begin"},
+      {"(*) BEGIN 'q *) END 'y'", "(*) begin 'q *) end 'y'"},
+      {"(**) 'BEGIN' END", "(**) 'BEGIN' end"},
+      {"(*** BEGIN ***) 'END'", "(*** begin ***) 'END'"},
+      {"(* (* *) 'BEGIN' *) END", "(* (* *) 'BEGIN' *) end"},
+      {"(* (*) 'BEGIN'", "(* (*) 'BEGIN'"},
+      {"( *BEGIN* ) 'END'", "( *begin* ) 'END'"},
+      {"'(*' BEGIN '*)' END", "'(*' begin '*)' end"},
+      {"{ (* } BEGIN *) 'END'", "{ (* } begin *) 'END'"},
+      {"((* ' *)) END", "((* ' *)) end"},
+      {"(* BEGIN 'END", "(* begin 'end"},
+      {"(*\r\nit's\r\n*)\r\n'BEGIN'", "(*\r\nit's\r\n*)\r\n'BEGIN'"},
+  };
+  for (const Case& c : cases)
+    ExpectConversion(c.input, c.expected, "");
+  // The pairs "(*" and "*)" cut by a block end, in every place.
+  for (std::size_t spaces = 0; spaces < 48; ++spaces) {
+    const std::string lead(spaces, ' ');
+    ExpectConversion(lead + "(*)it's(*)'BEGIN';(**)'END'", lead + "(*)it's(*)'BEGIN';(**)'END'",
+                     "");
+    ExpectConversion(lead + "(*it's*)BEGIN'END'", lead + "(*it's*)begin'END'", "");
+  }
+}
+
 TEST(Scanner, EndsTheInputBeforeCtrlZ) {
   ExpectConversion(
       "BEGIN\x1a"
@@ -114,6 +149,7 @@ TEST(Scanner, ReportsWhereTheRecognisedWordsStand) {
       {"BEGIN x := 'BEGIN';\r\nmyVar\n", "F", {0, 5, 6, 7, 21, 26}},
       {"{ begin } 12 writeln", "", {13, 20}},
       {"{ begin } 12 writeln", "F", {10, 12, 13, 20}},
+      {"(* it's end *) 'begin'", "", {8, 11}},
       {longWord, "F", {0, 71, 72, 75}},
       {longWord, "", {72, 75}},
   };
@@ -173,7 +209,8 @@ TEST(Scanner, BlockScannerEqualsCharacterScanner) {
 }
 
 // Whatever the input: only the ASCII letter case of words outside strings and brace comments
-// changes, nothing after a Ctrl-Z is kept, and a second conversion changes nothing.
+// (as the regions found by searching place them) changes, nothing after a Ctrl-Z is kept, and a
+// second conversion changes nothing.
 TEST(Scanner, ChangesOnlyLetterCaseAndIsStable) {
   std::uint64_t seed = 100;
   for (bool hostile : {false, true}) {
@@ -182,16 +219,13 @@ TEST(Scanner, ChangesOnlyLetterCaseAndIsStable) {
       const CaseOptions run = CaseOptionsFromLetters(options);
       const std::string output = ConvertInMemory(input, run);
       ASSERT_EQ(output.size(), input.size());
-      bool inString = false, inBrace = false;
+      const std::vector<Region> regions = RegionsOf(input);
       for (std::size_t i = 0; i < input.size(); ++i) {
         const char in = input[i], out = output[i];
         if (in != out) {
           ASSERT_TRUE(IsWordChar(in) && UpperAscii(in) == UpperAscii(out)) << "at " << i;
-          ASSERT_FALSE(inString || inBrace) << "changed inside quotes at " << i;
+          ASSERT_TRUE(WordsConverted(regions[i])) << "changed inside quotes at " << i;
         }
-        if (in == '\'' && !inBrace) inString = !inString;
-        if (in == '{' && !inString) inBrace = true;
-        if (in == '}' && !inString) inBrace = false;
       }
       ASSERT_EQ(ConvertInMemory(output, run), output) << "options " << options;
     }
