@@ -39,6 +39,31 @@ TEST(Orvelt, ConvertsAFileKeepsABackupAndEchoesKnownWordsInLightBlue) {
   EXPECT_EQ(dir.Listing(), "prog.old prog.pas");
 }
 
+// An apostrophe or a brace in a (* *) comment opens no string and no comment: the code after the
+// comment is converted and its strings stay, in the file and in the echo. The comment's own words
+// are converted.
+TEST(Orvelt, TakesQuotesAndBracesInStarCommentsAsText) {
+  const std::string source =
+      "(* Euler's method, WRITELN *)\r\n"
+      "BEGIN WRITELN('Enter input file name'); IF c IN ['Y','y'] THEN HALT;\r\n"
+      "(*) it's { *) WRITELN('x') END.\r\n";
+  TempDir dir;
+  dir.Write("prog.pas", source);
+  const BinaryResult result = RunIn(dir, {"prog"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(dir.Read("prog.pas"),
+            "(* Euler's method, Writeln *)\r\n"
+            "begin Writeln('Enter input file name'); if c in ['Y','y'] then Halt;\r\n"
+            "(*) it's { *) Writeln('x') end.\r\n");
+  EXPECT_EQ(dir.Read("prog.old"), source);
+  EXPECT_EQ(result.out, kBanner +
+                            "(* Euler's method, <9>Writeln<7> *)\r\n"
+                            "<9>begin<7> <9>Writeln<7>('Enter input file name'); <9>if<7> c "
+                            "<9>in<7> ['Y','y'] <9>then<7> <9>Halt<7>;\r\n"
+                            "(*) it's { *) <9>Writeln<7>('x') <9>end<7>.\r\n\r\n" +
+                            kEnd);
+}
+
 TEST(Orvelt, ShowsTheUsageScreenWithoutParameters) {
   TempDir dir;
   const BinaryResult result = RunIn(dir, {});
