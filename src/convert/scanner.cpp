@@ -115,18 +115,18 @@ static_assert(Conversion::kSlack >= 32);
                          static_cast<std::uint64_t>(_mm256_extract_epi64(folded, 2))};
   // As in FindKnownWord: the search goes on only past a slot that another word holds.
   std::size_t slot = LookupSlot(key);
-  std::uint16_t index = kWordLookup.slots[slot];
+  std::uint16_t place = kWordLookup.slots[slot];
   for (;;) {
-    const __m256i entryKey = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(kWordLookup.entries[index].folded.data()));
+    const __m256i entryKey =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(EntryAt(place).folded.data()));
     const std::uint32_t equalBytes =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi64(entryKey, folded)));
-    const std::uint32_t goesOn = (~equalBytes & 0xFFFFFFu) & -std::uint32_t{index != 0};
+    const std::uint32_t goesOn = (~equalBytes & 0xFFFFFFu) & -std::uint32_t{place != 0};
     if (goesOn == 0) break;
     slot = (slot + 1) % WordLookupTable::kSlotCount;
-    index = kWordLookup.slots[slot];
+    place = kWordLookup.slots[slot];
   }
-  const KnownWord& found = kWordLookup.entries[index];
+  const KnownWord& found = EntryAt(place);
   if (options.OptFirst) [[unlikely]] {
     if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
       converted[0] = UpperAscii(word[0]);

@@ -46,7 +46,8 @@ constexpr WordLookupTable BuildTable() {
     std::size_t probe = 1;
     bool duplicate = false;
     while (table.slots[slot] != 0) {
-      if (table.entries[table.slots[slot]].folded == folded) duplicate = true;  // "ArcTan" twice
+      const std::size_t index = table.slots[slot] * 8 / sizeof(KnownWord);
+      if (table.entries[index].folded == folded) duplicate = true;  // "ArcTan" twice
       slot = (slot + 1) % WordLookupTable::kSlotCount;
       ++probe;
     }
@@ -60,7 +61,7 @@ constexpr WordLookupTable BuildTable() {
                             kept,
                             static_cast<std::uint16_t>(i),
                             reserved};
-    table.slots[slot] = static_cast<std::uint16_t>(count++);
+    table.slots[slot] = EntryPlace(count++);
     table.longestProbe = std::max(table.longestProbe, probe);
   }
   return table;
@@ -70,6 +71,7 @@ constexpr WordLookupTable BuildTable() {
 
 constexpr WordLookupTable kWordLookup = BuildTable();
 static_assert(kWordLookup.longestProbe <= 4, "the hash spreads the words well");
+static_assert(kIdentCount * sizeof(KnownWord) / 8 <= 0xFFFF, "every place fits a slot");
 
 WordKnowledge LookupWord(const char* word, std::size_t length) {
   WordLanes raw;

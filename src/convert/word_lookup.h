@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +37,7 @@ struct KnownWord {
   std::uint16_t ident;  ///< Its position in IdentTable, or kNoIdent.
   bool reserved;
 };
+static_assert(sizeof(KnownWord) % 8 == 0, "entries stand at multiples of 8 bytes");
 
 /// The ident of the entry that FindKnownWord returns for an unknown word.
 inline constexpr std::uint16_t kNoIdent = 0xFFFF;
@@ -44,8 +46,9 @@ inline constexpr std::uint16_t kNoIdent = 0xFFFF;
 struct WordLookupTable {
   static constexpr unsigned kSlotBits = 13;  // a twelfth full: most words end at their first slot
   static constexpr std::size_t kSlotCount = std::size_t{1} << kSlotBits;
-  /// 0 for an empty slot, else an index into entries; entries[0] is the entry of unknown words,
-  /// whose key no word matches.
+  /// 0 for an empty slot, else the place of an entry: its offset in entries in units of 8 bytes,
+  /// so that a lookup finds its address without a multiplication. entries[0] is the entry of
+  /// unknown words, whose key no word matches.
   std::array<std::uint16_t, kSlotCount> slots;
   std::array<KnownWord, 1 + kIdentCount> entries;
   /// For every length, the masks that keep that many bytes of the lanes (all from 24 on).
@@ -57,16 +60,28 @@ struct WordLookupTable {
 
 extern const WordLookupTable kWordLookup;
 
+/// The place of entries[index], as a slot holds it.
+constexpr std::uint16_t EntryPlace(std::size_t index) {
+  return static_cast<std::uint16_t>(index * sizeof(KnownWord) / 8);
+}
+
+/// The entry at `place` (0, or what a slot holds).
+inline const KnownWord& EntryAt(std::uint16_t place) {
+  return *reinterpret_cast<const KnownWord*>(
+      reinterpret_cast<const char*>(kWordLookup.entries.data()) + 8 * std::size_t{place});
+}
+
 /// Folds a lane of word characters by setting bit 5 of every byte: "A".."Z" meet "a".."z",
 /// digits keep their values and "_" becomes 0x7F, which no other word character does.
 constexpr std::uint64_t FoldLane(std::uint64_t lane) {
   return lane | 0x2020202020202020u;
 }
 
-/// The slot where the search for a folded key starts.
+/// The slot where the search for a folded key starts. It mixes the first two lanes only (the
+/// third holds the end of a long word, which only a few known words have), with few operations,
+/// since every word waits for it.
 constexpr std::size_t LookupSlot(const WordLanes& folded) {
-  const std::uint64_t mixed =
-      (folded[0] + folded[1] * 0xC2B2AE3D27D4EB4Fu + folded[2]) * 0xD6E8FEB86659FD93u;
+  const std::uint64_t mixed = (folded[0] ^ std::rotl(folded[1], 29)) * 0xD6E8FEB86659FD93u;
   return static_cast<std::size_t>(mixed >> (64 - WordLookupTable::kSlotBits));
 }
 
@@ -79,12 +94,12 @@ inline const KnownWord& FindKnownWord(const WordLanes& raw, std::size_t length) 
   // FoldLane(raw) & masks, with the folding bits taken from the table like the masks.
   const WordLanes folded = {(raw[0] & masks[0]) | foldBits[0], (raw[1] & masks[1]) | foldBits[1],
                             (raw[2] & masks[2]) | foldBits[2]};
-  // Zero when the search ends at `index`: an empty slot (index 0), or the word's entry.
-  const auto goesOn = [&folded](std::uint16_t index) {
-    const WordLanes& key = kWordLookup.entries[index].folded;
+  // Zero when the search ends at `place`: an empty slot (place 0), or the word's entry.
+  const auto goesOn = [&folded](std::uint16_t place) {
+    const WordLanes& key = EntryAt(place).folded;
     const std::uint64_t differs =
         (key[0] ^ folded[0]) | (key[1] ^ folded[1]) | (key[2] ^ folded[2]);
-    return differs & -std::uint64_t{index != 0};
+    return differs & -std::uint64_t{place != 0};
   };
   // The first slot decides almost every word: it is empty (an unknown word) or holds the word.
   // Both are tested as one number, without a branch between them (whether a word is known is up
@@ -92,12 +107,12 @@ inline const KnownWord& FindKnownWord(const WordLanes& raw, std::size_t length) 
   // the sparse table keeps rare. A longer word than any entry matches none: its key has word
   // characters where every entry's has zeros.
   std::size_t slot = LookupSlot(folded);
-  std::uint16_t index = kWordLookup.slots[slot];
-  while (goesOn(index) != 0) {
+  std::uint16_t place = kWordLookup.slots[slot];
+  while (goesOn(place) != 0) {
     slot = (slot + 1) % WordLookupTable::kSlotCount;
-    index = kWordLookup.slots[slot];
+    place = kWordLookup.slots[slot];
   }
-  return kWordLookup.entries[index];
+  return EntryAt(place);
 }
 
 /// What the tables know of the word of `length` word characters at `word` (kLookupReach bytes
