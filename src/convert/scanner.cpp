@@ -141,18 +141,60 @@ static_assert(Conversion::kSlack >= 32);
                       _mm256_blend_epi32(result, raw, 0xC0));  // the fourth lane as it was
   return found.ident != kNoIdent;
 }
+
+// ConvertWord with AVX-512's masks: the word's bytes are selected by a mask of its length instead
+// of tables of lane masks, its key is compared in four lanes (an entry's fourth is zero) straight
+// into a mask, and a known word's spelling is stored through the entry's mask of its bytes, so an
+// unknown word is not stored at all (the converted block holds it already).
+static_assert(offsetof(KnownWord, spellings) + sizeof(WordLanes) + 32 <= sizeof(KnownWord));
+
+[[gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi,bmi2,lzcnt,popcnt")]] inline bool
+ConvertWordAvx512(const char* word, char* converted, std::size_t length, CaseOptions options) {
+  const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
+  const __m256i folded = _mm256_maskz_mov_epi8(_bzhi_u32(~0u, static_cast<unsigned>(length)),
+                                               _mm256_or_si256(raw, _mm256_set1_epi8(0x20)));
+  const __m128i firstLanes = _mm256_castsi256_si128(folded);
+  std::size_t slot = LookupSlot({static_cast<std::uint64_t>(_mm_cvtsi128_si64(firstLanes)),
+                                 static_cast<std::uint64_t>(_mm_extract_epi64(firstLanes, 1)), 0});
+  std::uint16_t place = kWordLookup.slots[slot];
+  for (;;) {
+    const __m256i entryKey =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(EntryAt(place).folded.data()));
+    const unsigned differs = _mm256_cmpneq_epi64_mask(entryKey, folded);
+    if ((differs & -unsigned{place != 0}) == 0) break;
+    slot = (slot + 1) % WordLookupTable::kSlotCount;
+    place = kWordLookup.slots[slot];
+  }
+  const KnownWord& found = EntryAt(place);
+  if (options.OptFirst) [[unlikely]] {
+    if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
+      converted[0] = UpperAscii(word[0]);
+      return true;
+    }
+  }
+  const __m256i spelling = _mm256_loadu_si256(
+      reinterpret_cast<const __m256i*>(found.spellings[options.OptUppercase].data()));
+  _mm256_mask_storeu_epi8(converted, found.spelledBytes, spelling);
+  return place != 0;
+}
 #else
 inline bool ConvertWordWide(const char* word, char* converted, std::size_t length,
                             const CaseOptions& options) {
   return ConvertWord(word, converted, length, options);
 }
+inline bool ConvertWordAvx512(const char* word, char* converted, std::size_t length,
+                              CaseOptions options) {
+  return ConvertWord(word, converted, length, options);
+}
 #endif
+
+// How a block's words are converted: in 8-byte lanes, or with AVX2 or AVX-512 vectors.
+enum class WordPath { Lanes, Avx2, Avx512 };
 
 // The project words' hook: a word they know is theirs, spelled by the case rules from its whole
 // `length` (the block's slack lets the lookup read past it); any other word goes to the built-in
-// lookup with its `run`. Without project words
-// this is ConvertWord (or ConvertWordWide) alone.
-template <bool kWide, bool kProjectWords>
+// lookup with its `run`. Without project words this is the path's word conversion alone.
+template <WordPath kPath, bool kProjectWords>
 [[gnu::always_inline]] inline bool ConvertAnyWord(const Conversion& c, const char* word,
                                                   char* converted, std::size_t run,
                                                   std::size_t length, const CaseOptions& options) {
@@ -160,7 +202,9 @@ template <bool kWide, bool kProjectWords>
     const WordKnowledge project = c.projectWords->FindPadded(word, length);
     if (!project.spelling.empty()) return ApplyCaseRules({converted, length}, project, options);
   }
-  if constexpr (kWide) {
+  if constexpr (kPath == WordPath::Avx512) {
+    return ConvertWordAvx512(word, converted, run, options);
+  } else if constexpr (kPath == WordPath::Avx2) {
     return ConvertWordWide(word, converted, run, options);
   } else {
     return ConvertWord(word, converted, run, options);
@@ -197,7 +241,7 @@ std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size
 // them.
 // With `kProjectWords` each word is asked of them first, and the words held back at a block end
 // are those up to the longest project word or table entry.
-template <bool kShown, bool kWide, bool kProjectWords>
+template <bool kShown, WordPath kPath, bool kProjectWords>
 [[gnu::always_inline]] inline std::size_t ConvertBlock(Conversion& c, std::size_t size,
                                                        bool inputEnded,
                                                        const CaseOptions& caseOptions) {
@@ -262,12 +306,12 @@ template <bool kShown, bool kWide, bool kProjectWords>
         if (length <= LongestKnownWord<kProjectWords>(c)) return finish(start);
         // Unknown whatever follows: only -F touches it, and only its first letter.
         c.inLongWord = true;
-        c.longWordRecognised = ConvertAnyWord<false, kProjectWords>(
+        c.longWordRecognised = ConvertAnyWord<WordPath::Lanes, kProjectWords>(
             c, block + start, converted + start, run, length, options);
         if (c.longWordRecognised) markRecognised(start, size);
         return finish(size);
       }
-      const bool isRecognised = ConvertAnyWord<kWide, kProjectWords>(
+      const bool isRecognised = ConvertAnyWord<kPath, kProjectWords>(
           c, block + start, converted + start, run, length, options);
       if constexpr (kShown) {
         // Both ends are written for every word and kept only for a recognised one.
@@ -280,18 +324,25 @@ template <bool kShown, bool kWide, bool kProjectWords>
   return finish(size);
 }
 
-// The block loop compiled twice: for any x86-64 processor, and with AVX2 for the word lanes and
-// the bit instructions that come with it (tzcnt, shlx, andn, blsr), which leave out a test and a
-// move here and there in a loop that runs for every word.
-// Each also with project words, so that the loop without them stays as it is.
+// The block loop compiled for each word path, each also with project words, so that the loop
+// without them stays as it is: for any x86-64 processor; with AVX2 for the word lanes and the bit
+// instructions that come with it (tzcnt, shlx, andn, blsr), which leave out a test and a move
+// here and there in a loop that runs for every word; and with AVX-512's byte masks.
+template <WordPath kPath>
+[[gnu::always_inline]] inline std::size_t ConvertBlockOn(Conversion& c, std::size_t size,
+                                                         bool inputEnded,
+                                                         const CaseOptions& options, bool shown) {
+  if (c.projectWords != nullptr) {
+    return shown ? ConvertBlock<true, kPath, true>(c, size, inputEnded, options)
+                 : ConvertBlock<false, kPath, true>(c, size, inputEnded, options);
+  }
+  return shown ? ConvertBlock<true, kPath, false>(c, size, inputEnded, options)
+               : ConvertBlock<false, kPath, false>(c, size, inputEnded, options);
+}
+
 std::size_t ConvertBlockPlain(Conversion& c, std::size_t size, bool inputEnded,
                               const CaseOptions& options, bool shown) {
-  if (c.projectWords != nullptr) {
-    return shown ? ConvertBlock<true, false, true>(c, size, inputEnded, options)
-                 : ConvertBlock<false, false, true>(c, size, inputEnded, options);
-  }
-  return shown ? ConvertBlock<true, false, false>(c, size, inputEnded, options)
-               : ConvertBlock<false, false, false>(c, size, inputEnded, options);
+  return ConvertBlockOn<WordPath::Lanes>(c, size, inputEnded, options, shown);
 }
 
 #if defined(__x86_64__)
@@ -300,12 +351,16 @@ std::size_t ConvertBlockPlain(Conversion& c, std::size_t size, bool inputEnded,
 std::size_t
 ConvertBlockAvx2(Conversion& c, std::size_t size, bool inputEnded, const CaseOptions& options,
                  bool shown) {
-  if (c.projectWords != nullptr) {
-    return shown ? ConvertBlock<true, true, true>(c, size, inputEnded, options)
-                 : ConvertBlock<false, true, true>(c, size, inputEnded, options);
-  }
-  return shown ? ConvertBlock<true, true, false>(c, size, inputEnded, options)
-               : ConvertBlock<false, true, false>(c, size, inputEnded, options);
+  return ConvertBlockOn<WordPath::Avx2>(c, size, inputEnded, options, shown);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi,bmi2,lzcnt,popcnt"), gnu::flatten]]
+#endif
+std::size_t
+ConvertBlockAvx512(Conversion& c, std::size_t size, bool inputEnded, const CaseOptions& options,
+                   bool shown) {
+  return ConvertBlockOn<WordPath::Avx512>(c, size, inputEnded, options, shown);
 }
 
 }  // namespace
@@ -329,9 +384,17 @@ void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOp
       afterText = {c.block + size, held + got - size};
       ended = true;
     }
-    const std::size_t final = c.level >= VectorLevel::Avx2
-                                  ? ConvertBlockAvx2(c, size, ended, options, shown)
-                                  : ConvertBlockPlain(c, size, ended, options, shown);
+    std::size_t final;
+    switch (c.level) {
+      case VectorLevel::Avx512:
+        final = ConvertBlockAvx512(c, size, ended, options, shown);
+        break;
+      case VectorLevel::Avx2:
+        final = ConvertBlockAvx2(c, size, ended, options, shown);
+        break;
+      default:
+        final = ConvertBlockPlain(c, size, ended, options, shown);
+    }
     if (final > 0) {
       if (shown) streams.show({c.converted, final}, {c.recognised, c.recognisedCount});
       streams.write({c.block, final}, {c.converted, final});

@@ -55,7 +55,7 @@ struct Conversion {
   char spacer[2048 - kSlack];
   alignas(kStride) char converted[kBlockSize + kSlack];
   StrideMasks masks[kBlockSize / kStride + 1];  // and one empty past the last
-  VectorLevel level = BestVectorLevel();        ///< The instructions it classifies with.
+  VectorLevel level = BestVectorLevel();  ///< The instructions it classifies and converts with.
   // Where the recognised words of a block begin and end, in pairs: a word needs a separator after
   // it, so a block holds at most one more than half its size.
   std::uint32_t recognised[kBlockSize + 2];

@@ -35,7 +35,7 @@ constexpr WordLookupTable BuildTable() {
     }
   }
   table.entries[0] = {
-      {kNoLane, kNoLane, kNoLane}, {}, {kNoLane, kNoLane, kNoLane}, kNoIdent, false};
+      {kNoLane, kNoLane, kNoLane}, kNoLane, {}, {kNoLane, kNoLane, kNoLane}, 0, kNoIdent, false};
   std::size_t count = 1;
   for (std::size_t i = 0; i < kIdentCount; ++i) {
     const WordLanes spelling = PackAtCompileTime(IdentTable[i]);
@@ -57,8 +57,10 @@ constexpr WordLookupTable BuildTable() {
                              UpperLane(spelling[2])};
     const WordLanes kept = {~masks[0], ~masks[1], ~masks[2]};
     table.entries[count] = {folded,
+                            0,
                             {spelling, reserved ? upper : spelling},
                             kept,
+                            (std::uint32_t{1} << IdentTable[i].size()) - 1,
                             static_cast<std::uint16_t>(i),
                             reserved};
     table.slots[slot] = EntryPlace(count++);

@@ -27,6 +27,9 @@ using WordLanes = std::array<std::uint64_t, kLookupReach / 8>;
 /// An entry of the lookup.
 struct KnownWord {
   WordLanes folded;  ///< The key: the word folded, zero past its end.
+  /// Zero (all ones in the entry of unknown words): the fourth lane of a 32-byte key, which a
+  /// word longer than the lanes fills and so matches no entry.
+  std::uint64_t foldedEnd;
   /// [0] the spelling without -U, the formal one; [1] the spelling under -U: in capitals for a
   /// reserved word, else the formal one. Zero past the word's end, and all zero in the entry of
   /// unknown words.
@@ -34,6 +37,9 @@ struct KnownWord {
   /// The bytes of the lanes that a spelling leaves as they are: all past the word's end, and
   /// all of them for an unknown word.
   WordLanes kept;
+  /// Bit i: byte i of a word is spelled by this entry; the bits of the word's length, none for
+  /// an unknown word. A mask for AVX-512's byte stores.
+  std::uint32_t spelledBytes;
   std::uint16_t ident;  ///< Its position in IdentTable, or kNoIdent.
   bool reserved;
 };
