@@ -229,6 +229,33 @@ std::size_t WordEnd(const StrideMasks* masks, std::size_t from, std::size_t size
   return std::min(stride * kStride + std::countr_zero(nonWord), size);
 }
 
+// std::countr_one, which with the bit instructions of the vector paths is one tzcnt, without a
+// test for zero before it.
+#if defined(__x86_64__)
+[[gnu::target("bmi")]] inline std::size_t CountTrailingOnesBmi(std::uint64_t bits) {
+  return _tzcnt_u64(~bits);
+}
+#endif
+
+template <WordPath kPath>
+[[gnu::always_inline]] inline std::size_t CountTrailingOnes(std::uint64_t bits) {
+#if defined(__x86_64__)
+  if constexpr (kPath != WordPath::Lanes) return CountTrailingOnesBmi(bits);
+#endif
+  return static_cast<std::size_t>(std::countr_one(bits));
+}
+
+// The start of the word whose last character is the byte before `end`.
+std::size_t WordStart(const StrideMasks* masks, std::size_t end) {
+  std::size_t stride = (end - 1) / kStride;
+  std::uint64_t nonWord = ~masks[stride].word & (~std::uint64_t{0} >> (63 - (end - 1) % kStride));
+  while (nonWord == 0) {
+    if (stride == 0) return 0;
+    nonWord = ~masks[--stride].word;
+  }
+  return stride * kStride + kStride - std::countl_zero(nonWord);
+}
+
 // Converts the first `size` bytes of the block into `converted`, continuing from the previous
 // block. Returns how many leading bytes are final; the rest, an unfinished word no longer than
 // the longest known word, must come again at the front of the next block. With `inputEnded`
@@ -284,12 +311,19 @@ template <bool kShown, WordPath kPath, bool kProjectWords>
     c.recognisedCount = recognisedCount;
     return final;
   };
+  // A word that reaches the end of the block while the input goes on is left out of the loop
+  // and decided after it, so that the loop spends no test on it: it may go on in the next block.
+  const std::size_t tailStart =
+      !inputEnded && size > 0 && IsWordChar(block[size - 1]) ? WordStart(c.masks, size) : size;
+  const std::size_t tailStride = tailStart / kStride;
+  const std::uint64_t beforeTail = (std::uint64_t{1} << (tailStart % kStride)) - 1;
   for (std::size_t stride = 0; stride < strides; ++stride) {
     const std::uint64_t word = c.masks[stride].word;
     const std::uint64_t nextWordShifted = c.masks[stride + 1].word << 1;
     const std::uint64_t outside =
         quoting.OutsideMask(block + stride * kStride, stride * kStride, c.masks[stride].quoting);
     std::uint64_t starts = word & ~((word << 1) | inWord) & outside;
+    starts &= stride == tailStride ? beforeTail : ~std::uint64_t{0};
     inWord = word >> 63;
     for (; starts != 0; starts &= starts - 1) {
       const int bit = std::countr_zero(starts);
@@ -298,21 +332,11 @@ template <bool kShown, WordPath kPath, bool kProjectWords>
       // up to the text, so without a branch); only a word at least that long is followed further.
       // The lookup gets the run, which is the length of any word it could know.
       const std::uint64_t ahead = (word >> bit) | (nextWordShifted << (63 - bit));
-      const std::size_t run = std::countr_one(ahead);
+      const std::size_t run = CountTrailingOnes<kPath>(ahead);
       static_assert(kStride < kMaskedLengths && kLongestKnownWord < kStride);
       const std::size_t end = run < kStride ? start + run : WordEnd(c.masks, start, size);
-      const std::size_t length = end - start;
-      if (end == heldFrom) {
-        if (length <= LongestKnownWord<kProjectWords>(c)) return finish(start);
-        // Unknown whatever follows: only -F touches it, and only its first letter.
-        c.inLongWord = true;
-        c.longWordRecognised = ConvertAnyWord<WordPath::Lanes, kProjectWords>(
-            c, block + start, converted + start, run, length, options);
-        if (c.longWordRecognised) markRecognised(start, size);
-        return finish(size);
-      }
       const bool isRecognised = ConvertAnyWord<kPath, kProjectWords>(
-          c, block + start, converted + start, run, length, options);
+          c, block + start, converted + start, run, end - start, options);
       if constexpr (kShown) {
         // Both ends are written for every word and kept only for a recognised one.
         recognised[recognisedCount] = static_cast<std::uint32_t>(start);
@@ -320,6 +344,18 @@ template <bool kShown, WordPath kPath, bool kProjectWords>
         recognisedCount += 2 * isRecognised;
       }
     }
+  }
+  // The word at the end, outside strings and brace comments (the quoting state at the end of the
+  // block is its state: no quote follows it), is held back while it could still be a known word.
+  if (tailStart < size && quoting.Outside()) {
+    const std::size_t length = size - tailStart;
+    if (length <= LongestKnownWord<kProjectWords>(c)) return finish(tailStart);
+    // Unknown whatever follows: only -F touches it, and only its first letter.
+    c.inLongWord = true;
+    c.longWordRecognised = ConvertAnyWord<WordPath::Lanes, kProjectWords>(
+        c, block + tailStart, converted + tailStart, std::min(length, kMaskedLengths - 1), length,
+        options);
+    if (c.longWordRecognised) markRecognised(tailStart, size);
   }
   return finish(size);
 }
