@@ -1,7 +1,8 @@
 // The whole-program benchmark: times the real orvelt binary against dd and cat doing the same
 // reads and writes with no work between them, measures its peak memory, and times runs over
 // many files. It builds its inputs itself, deterministically, in a scratch directory on the disk
-// of $TMPDIR (or /tmp), and prints one line per figure with the commands it timed. The inputs
+// of $TMPDIR (or /tmp), and prints one line per figure with the commands it timed (wall time and
+// processor time, user and system, beside it, with the load of the machine). The inputs
 // are the real-like mix of generated text; the comparison with dd is also made on the
 // comment-heavy mix. The statistics of each mix are printed before its figures.
 //
@@ -44,28 +45,41 @@ void Rename(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) Die("cannot rename " + from);
 }
 
+// The medians of alternating runs: wall time and processor time (user and system) of each side.
+struct Medians {
+  double orvelt = 0, other = 0;
+  double orveltCpu = 0, otherCpu = 0;
+};
+
 // Times `orvelt` on dir/name.pas against `other` (which reads name.pas), alternately; orvelt's
 // backup is renamed back each time, so every run reads the same original text.
-std::pair<double, double> Alternate(const std::vector<std::string>& orvelt,
-                                    const std::vector<std::string>& other, const std::string& dir,
-                                    const std::string& name, Output output, int runs) {
-  std::vector<double> orveltTimes, otherTimes;
+Medians Alternate(const std::vector<std::string>& orvelt, const std::vector<std::string>& other,
+                  const std::string& dir, const std::string& name, Output output, int runs) {
+  std::vector<double> orveltTimes, otherTimes, orveltCpu, otherCpu;
   for (int run = 0; run < runs; ++run) {
     const Measurement converted = Run(orvelt, dir, output);
     if (converted.status != 0) Die("orvelt failed with status " + std::to_string(converted.status));
     orveltTimes.push_back(converted.seconds);
+    orveltCpu.push_back(converted.cpuSeconds);
     Rename(dir + "/" + name + ".old", dir + "/" + name + ".pas");
-    otherTimes.push_back(Run(other, dir, output).seconds);
+    const Measurement copied = Run(other, dir, output);
+    otherTimes.push_back(copied.seconds);
+    otherCpu.push_back(copied.cpuSeconds);
     std::filesystem::remove(dir + "/copy.out");
   }
-  return {Median(orveltTimes), Median(otherTimes)};
+  return {Median(orveltTimes), Median(otherTimes), Median(orveltCpu), Median(otherCpu)};
 }
 
-void PrintRatio(const char* figure, const char* what, std::pair<double, double> medians,
-                const char* otherName, const std::string& commands, int runs) {
-  std::printf("%s %s: orvelt %.3f s, %s %.3f s, ratio %.2f (medians of %d; %s)\n", figure, what,
-              medians.first, otherName, medians.second, medians.first / medians.second, runs,
-              commands.c_str());
+// One line: the wall times and their ratio, then the processor times and theirs, which a busy
+// machine disturbs less, and the load when the runs ended.
+void PrintRatio(const char* figure, const char* what, const Medians& medians, const char* otherName,
+                const std::string& commands, int runs) {
+  std::printf(
+      "%s %s: orvelt %.3f s, %s %.3f s, ratio %.2f; processor time orvelt %.3f s, %s %.3f s, "
+      "ratio %.2f (medians of %d; load %s; %s)\n",
+      figure, what, medians.orvelt, otherName, medians.other, medians.orvelt / medians.other,
+      medians.orveltCpu, otherName, medians.otherCpu, medians.orveltCpu / medians.otherCpu, runs,
+      LoadAverage().c_str(), commands.c_str());
   std::fflush(stdout);
 }
 
