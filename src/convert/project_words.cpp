@@ -172,6 +172,18 @@ std::vector<ProjectWord> ProjectWords::Words() const {
   return words;
 }
 
+std::optional<SpellingOrigin> ProjectWords::OriginOf(std::string_view word) const {
+  const auto found = entries_.find(Capitals(word));
+  if (found == entries_.end()) return std::nullopt;
+  const Entry& entry = found->second;
+  using Kind = SpellingOrigin::Kind;
+  if (!entry.listed.empty()) return SpellingOrigin{Kind::WordList, PlaceText(entry.listedAt)};
+  if (!entry.declared.empty()) {
+    return SpellingOrigin{Kind::Declaration, PlaceText(entry.declaredAt)};
+  }
+  return SpellingOrigin{Kind::Dialect, std::string(kDialectPlace), entry.reserved};
+}
+
 std::vector<std::string> ProjectWords::Listing() const {
   std::vector<std::pair<std::string_view, const Entry*>> shown;
   for (const auto& [key, entry] : entries_) {

@@ -21,6 +21,14 @@ struct ProjectWord {
   bool reserved = false;
 };
 
+/// Where the spelling a run gives a project word comes from.
+struct SpellingOrigin {
+  enum class Kind { WordList, Declaration, Dialect };
+  Kind kind = Kind::WordList;
+  std::string place;      ///< "FILE:LINE" of the list or the declaration, or "dialect tp7".
+  bool reserved = false;  ///< A reserved word of the dialect.
+};
+
 class ProjectWords {
  public:
   /// Adds the words of the list `text` (one per line, "#" starts a comment, blank lines pass),
@@ -40,6 +48,9 @@ class ProjectWords {
 
   /// Every word the engine should know beyond (or instead of) the built-in table, in no order.
   std::vector<ProjectWord> Words() const;
+
+  /// Where the spelling of `word` (any letter case) comes from; none when it is no project word.
+  std::optional<SpellingOrigin> OriginOf(std::string_view word) const;
 
   /// The lines of --list-words for the words the run adds or changes, ascending by capitals:
   /// "Spelling<TAB>origin", then "<TAB>also OTHER at PLACE" for each other declared spelling.

@@ -118,6 +118,36 @@ TEST(ProjectWords, ListsOverDeclarationsOverTheDialectOverTheTable) {
   EXPECT_LT(listing.find("ch\t"), listing.find("LISTED\t")) << "ascending by capitals";
 }
 
+TEST(ProjectWords, NamesTheOriginOfTheSpellingItChose) {
+  ProjectWords words;
+  words.AddTp7Dialect();
+  words.AddDeclaration("Listed", "a.pas", 7);
+  words.AddDeclaration("myName", "a.pas", 4);
+  words.AddDeclaration("MYNAME", "b.pas", 1);
+  ASSERT_EQ(words.AddWordList("w.txt", "\nLISTED\n"), std::nullopt);
+  using Kind = SpellingOrigin::Kind;
+  const struct {
+    std::string_view word;
+    std::optional<Kind> kind;
+    std::string_view place;
+    bool reserved;
+  } cases[] = {
+      {"listed", Kind::WordList, "w.txt:2", false},     // the list wins over the declaration
+      {"MyName", Kind::Declaration, "a.pas:4", false},  // the first declaration
+      {"strpas", Kind::Dialect, "dialect tp7", false},
+      {"INHERITED", Kind::Dialect, "dialect tp7", true},
+      {"Writeln", std::nullopt, "", false},  // the built-in table's, no project word
+  };
+  for (const auto& c : cases) {
+    const std::optional<SpellingOrigin> origin = words.OriginOf(c.word);
+    ASSERT_EQ(origin.has_value(), c.kind.has_value()) << c.word;
+    if (!origin) continue;
+    EXPECT_EQ(origin->kind, *c.kind) << c.word;
+    EXPECT_EQ(origin->place, c.place) << c.word;
+    EXPECT_EQ(origin->reserved, c.reserved) << c.word;
+  }
+}
+
 TEST(Tp7Dialect, ItsIdentifiersAreNamesAndItsReservedWordsKeywordsForTheReader) {
   // Order, duplicates and clashes with the built-in table are proved at compile time; what the
   // declaration reader makes of the words is not.

@@ -11,7 +11,9 @@ namespace {
 constexpr const char* kSynopsis =
     "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check | -d|--diff | -w|--write] [-j N]\n"
     "                  [--files-from FILE [-0]] [--config FILE | --no-config]\n"
-    "                  [--declared] [--words FILE]... [--dialect tp7] [--list-words] [PATH...]\n";
+    "                  [--declared] [--words FILE]... [--dialect tp7] [--list-words]\n"
+    "                  [--lines A:B]... [--changed | --changed-since REV]\n"
+    "                  [--report text|json|github|sarif] [PATH...]\n";
 
 constexpr const char* kDescription =
     "Gives every known word of Turbo Pascal 5.5 sources its formal letter case, as orvelt does.\n"
@@ -19,6 +21,8 @@ constexpr const char* kDescription =
     "PATH, or for \"-\", standard input is converted to standard output. Without a mode each\n"
     "file's conversion goes to standard output. The project file orvelt.toml is looked up from\n"
     "the current directory upward.";
+
+constexpr std::string_view kBadLineRange = "not A:B, two line numbers from 1 with A <= B";
 
 constexpr const char* kFooter =
     "Exit status: 0 when done (with --check or --diff: nothing to change), 1 when --check or\n"
@@ -101,6 +105,38 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
       ->check(CLI::IsMember({std::string(kDialectTp7)}));
   app.add_flag("--list-words", settings.listWords,
                "list the words the run adds or changes, and where each comes from, and end");
+  std::vector<std::string> lines;
+  CLI::Option* linesOption =
+      app.add_option("--lines", lines,
+                     "change only the words on lines A to B, counted from 1 (repeatable; one file)")
+          ->type_name("A:B")
+          ->allow_extra_args(false)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+          ->check(CLI::Validator(
+              [](std::string& text) {
+                return ParseLineRange(text) ? std::string() : std::string(kBadLineRange);
+              },
+              "", "A:B"));
+  CLI::Option* changed = app.add_flag(
+      "--changed", settings.changed,
+      "change only the lines that git sees changed against HEAD (untracked files wholly)");
+  app.add_option("--changed-since", settings.changedSince,
+                 "change only the lines that git sees changed against REV")
+      ->type_name("REV")
+      ->excludes(changed)
+      ->excludes(linesOption);
+  changed->excludes(linesOption);
+  std::string report;
+  app.add_option("--report", report,
+                 "with --check: one finding per word in FORMAT (text, json, github, sarif)")
+      ->type_name("FORMAT")
+      ->needs(checkFlag)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return FindReportFormat(text) ? std::string()
+                                          : "not one of " + std::string(kReportFormatNames);
+          },
+          "", "FORMAT"));
   app.add_option("PATH", settings.paths, "a file or directory (\"-\": standard input)")
       ->type_name("");
 
@@ -125,5 +161,9 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
                   : write ? FmtMode::Write
                           : FmtMode::Print;
   command.jobsGiven = jobs->count() > 0;
+  for (const std::string& range : lines)
+    settings.lines.push_back(*ParseLineRange(range));
+  if (!settings.changedSince.empty()) settings.changed = true;
+  if (!report.empty()) settings.report = FindReportFormat(report);
   return command;
 }

@@ -10,9 +10,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/project_lookup.h"
+#include "convert/project_words.h"
 #include "convert/scanner.h"
+#include "fmt/changed_words.h"
+#include "fmt/input_conversion.h"
+#include "fmt/line_selection.h"
 #include "fmt/settings.h"
 #include "fmt/unified_diff.h"
 
@@ -22,6 +27,10 @@ struct FmtRun {
   const FmtSettings& settings;
   const ProjectLookup* projectWords = nullptr;  ///< None when null.
   DiffLook look;
+  /// Where the project words' spellings come from, for reports; none when null.
+  const ProjectWords* wordOrigins = nullptr;
+  /// The lines whose words may change, by file; every line of every file when null.
+  const FileLines* lines = nullptr;
 };
 
 /// What one worker keeps from one file to the next.
@@ -34,7 +43,13 @@ struct FileOutcome {
   std::string output;    ///< For standard output: a name line, a diff or a conversion.
   std::string error;     ///< Why the file could not be done; empty when it was.
   bool changed = false;  ///< Whether its conversion differs from it.
+  std::vector<ChangedWord> words = {};  ///< With --check --report: every changed word.
 };
+
+/// Converts `fd` as `run` says into `take`, only the chosen lines of `path` changed when the run
+/// chooses lines. Returns the errno of a failed read, 0 when none.
+int ConvertForRun(int fd, const std::string& path, const FmtRun& run, Conversion& conversion,
+                  const ConvertedPiece& take);
 
 /// Converts the file `path` ("-": standard input) in `work` and does what the settings' mode
 /// (--check, --diff or --write) says with it; standard input under --write is written converted

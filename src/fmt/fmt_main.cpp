@@ -5,15 +5,21 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "fmt/checked_output.h"
 #include "fmt/command_line.h"
 #include "fmt/fmt_modes.h"
+#include "fmt/git_changes.h"
 #include "fmt/input_conversion.h"
+#include "fmt/line_selection.h"
 #include "fmt/parallel_run.h"
 #include "fmt/project_file.h"
 #include "fmt/project_words_pass.h"
@@ -26,6 +32,39 @@ namespace {
 
 constexpr std::string_view kDirectoryWithoutMode =
     ": is a directory; add -c, -d or -w to check, diff or rewrite the files in it";
+constexpr std::string_view kLinesOfOneFile =
+    "--lines takes one file or standard input, not a directory or several paths";
+
+std::string RealPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+// The lines whose words may change, by file, as --lines or --changed choose them; the refusal of
+// a choice that cannot be made, empty if none. Without either, `lines` stays empty.
+std::string ChooseLines(const FmtSettings& settings, std::span<const WalkItem> items,
+                        std::optional<FileLines>& lines) {
+  if (!settings.lines.empty()) {
+    if (settings.paths.size() != 1 || IsDirectory(settings.paths.front())) {
+      return std::string(kLinesOfOneFile);
+    }
+    lines.emplace().byPath.emplace(settings.paths.front(), LineSelection(settings.lines));
+  } else if (settings.changed) {
+    ChangedLines changed;
+    if (std::string refusal = AskGitForChangedLines(settings.changedSince, changed);
+        !refusal.empty()) {
+      return refusal;
+    }
+    lines.emplace();
+    for (const WalkItem& item : items) {
+      if (!item.error.empty() || item.path == kStandardInputName) continue;
+      const auto found = changed.find(RealPath(item.path));
+      if (found != changed.end()) lines->byPath.emplace(item.path, found->second);
+    }
+  }
+  return {};
+}
 
 // Completes the command line's settings with the project file and the path list; returns the
 // refusal, empty if none.
@@ -53,7 +92,8 @@ std::string CompleteSettings(const FmtCommand& command, FmtSettings& settings) {
 // Gathers the project words the settings ask for, then lists them with --list-words or makes
 // them known to the conversions in `lookup`; returns the refusal of a word list, empty if none.
 std::string GatherWords(const FmtSettings& settings, std::span<const WalkItem> items,
-                        std::unique_ptr<const ProjectLookup>& lookup) {
+                        std::unique_ptr<const ProjectLookup>& lookup,
+                        std::unique_ptr<const ProjectWords>& origins) {
   const bool wanted = settings.declared || !settings.wordFiles.empty() || !settings.words.empty() ||
                       !settings.dialect.empty();
   if (!wanted && !settings.listWords) return {};
@@ -69,6 +109,7 @@ std::string GatherWords(const FmtSettings& settings, std::span<const WalkItem> i
     return {};
   }
   if (wanted) lookup = std::make_unique<const ProjectLookup>(words.Words());
+  origins = std::make_unique<const ProjectWords>(std::move(words));
   return {};
 }
 
@@ -116,12 +157,20 @@ int main(int argc, char** argv) {
   } else {
     items = WalkPaths(settings);
   }
+  std::optional<FileLines> lines;
+  if (std::string refusal = ChooseLines(settings, items, lines); !refusal.empty()) Refuse(refusal);
   std::unique_ptr<const ProjectLookup> projectWords;
-  if (std::string refusal = GatherWords(settings, items, projectWords); !refusal.empty()) {
+  std::unique_ptr<const ProjectWords> wordOrigins;
+  if (std::string refusal = GatherWords(settings, items, projectWords, wordOrigins);
+      !refusal.empty()) {
     Refuse(refusal);
   }
   if (settings.listWords) EndFmt(0);
-  FmtRun run{.settings = settings, .projectWords = projectWords.get(), .look = {}};
+  FmtRun run{.settings = settings,
+             .projectWords = projectWords.get(),
+             .look = {},
+             .wordOrigins = wordOrigins.get(),
+             .lines = lines ? &*lines : nullptr};
   if (settings.mode == FmtMode::Print) EndFmt(PrintConversions(run));
   if (settings.mode == FmtMode::Diff) {
     const TerminalSetup terminal = DetectTerminal();

@@ -2,12 +2,15 @@
 #include "fmt/fmt_modes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "fmt/checked_output.h"
 #include "fmt/file_pipeline.h"
 #include "fmt/input_conversion.h"
 #include "fmt/parallel_run.h"
+#include "fmt/word_report.h"
 
 namespace {
 
@@ -25,13 +28,17 @@ int PrintConversions(const FmtRun& run) {
   const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
   conversion->projectWords = run.projectWords;
   for (const std::string& path : run.settings.paths) {
-    const std::string failure = ConvertInput(path, run.settings.caseOptions, *conversion,
-                                             [](std::string_view, std::string_view converted) {
-                                               WriteOutput(converted);
-                                               return true;
-                                             });
-    if (!failure.empty()) ReportError(std::string(InputSubject(path)) + ": " + failure);
-    status = Worse(status, !failure.empty(), false);
+    const OpenInput input(path);
+    int error = input.error();
+    if (error == 0) {
+      error = ConvertForRun(input.fd(), path, run, *conversion,
+                            [](std::string_view, std::string_view converted) {
+                              WriteOutput(converted);
+                              return true;
+                            });
+    }
+    if (error != 0) ReportError(std::string(InputSubject(path)) + ": " + std::strerror(error));
+    status = Worse(status, error != 0, false);
   }
   return status;
 }
@@ -40,6 +47,11 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
   const FmtSettings& settings = run.settings;
   const bool reportChanges = settings.mode == FmtMode::Check || settings.mode == FmtMode::Diff;
   int status = kUnchanged;
+  std::optional<WordReport> report;
+  if (settings.report) {
+    report.emplace(*settings.report);
+    WriteOutput(report->Begin());
+  }
   RunInOrder<FileWork>(
       items.size(), settings.jobs,
       [&](std::size_t index, FileWork& work) {
@@ -49,10 +61,12 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
       },
       [&](std::size_t index, FileOutcome& outcome) {
         WriteOutput(outcome.output);
+        if (report) WriteOutput(report->File(items[index].path, outcome.words));
         if (!outcome.error.empty()) {
           ReportError(std::string(InputSubject(items[index].path)) + ": " + outcome.error);
         }
         status = Worse(status, !outcome.error.empty(), reportChanges && outcome.changed);
       });
+  if (report) WriteOutput(report->End());
   return status;
 }

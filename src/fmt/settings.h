@@ -3,12 +3,15 @@
 // happens; from then on every step reads it and none changes it. It owns nothing but data.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "convert/case_rules.h"
+#include "fmt/line_selection.h"
+#include "fmt/word_report.h"
 
 /// What the run does with each file's conversion.
 enum class FmtMode {
@@ -29,6 +32,13 @@ struct FmtSettings {
   // What the run does and with how many threads.
   FmtMode mode = FmtMode::Print;
   unsigned jobs = 1;  ///< At least 1.
+  /// --report: one finding per changed word, in this format, instead of one path per file.
+  std::optional<ReportFormat> report;
+
+  // Which lines may change; every line unless one of these is given.
+  std::vector<LineRange> lines;  ///< --lines A:B (repeatable), for one input.
+  bool changed = false;          ///< --changed or --changed-since: the lines git sees changed.
+  std::string changedSince;      ///< --changed-since REV; empty: against HEAD.
 
   // Where the files come from.
   std::vector<std::string> paths;  ///< Files and directories as named, then those of filesFrom.
