@@ -13,7 +13,9 @@ constexpr const char* kSynopsis =
     "                  [--files-from FILE [-0]] [--config FILE | --no-config]\n"
     "                  [--declared] [--words FILE]... [--dialect tp7] [--list-words]\n"
     "                  [--lines A:B]... [--changed | --changed-since REV]\n"
-    "                  [--report text|json|github|sarif] [PATH...]\n";
+    "                  [--report text|json|github|sarif] [PATH...]\n"
+    "       orvelt-fmt --lsp [-U] [-F] [-R] [--config FILE | --no-config] [--declared]\n"
+    "                  [--words FILE]... [--dialect tp7]\n";
 
 constexpr const char* kDescription =
     "Gives every known word of Turbo Pascal 5.5 sources its formal letter case, as orvelt does.\n"
@@ -137,6 +139,9 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
                                           : "not one of " + std::string(kReportFormatNames);
           },
           "", "FORMAT"));
+  app.add_flag("--lsp", command.lsp,
+               "serve the Language Server Protocol on standard input and output, for editors")
+      ->excludes(checkFlag, diffFlag, writeFlag, filesFrom, linesOption, changed);
   app.add_option("PATH", settings.paths, "a file or directory (\"-\": standard input)")
       ->type_name("");
 

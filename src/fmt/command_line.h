@@ -21,6 +21,7 @@ struct FmtCommand {
   std::string configFile;  ///< --config FILE; empty when not given.
   bool noConfig = false;   ///< --no-config: read no project file.
   bool jobsGiven = false;  ///< Whether -j was given (else the caller picks the default).
+  bool lsp = false;        ///< --lsp: serve the language server protocol instead of a run.
 };
 
 /// Reads the arguments after the program's name.

@@ -20,6 +20,7 @@
 #include "fmt/git_changes.h"
 #include "fmt/input_conversion.h"
 #include "fmt/line_selection.h"
+#include "fmt/lsp_server.h"
 #include "fmt/parallel_run.h"
 #include "fmt/project_file.h"
 #include "fmt/project_words_pass.h"
@@ -32,6 +33,8 @@ namespace {
 
 constexpr std::string_view kDirectoryWithoutMode =
     ": is a directory; add -c, -d or -w to check, diff or rewrite the files in it";
+constexpr std::string_view kLspAlone =
+    "--lsp serves editors on standard input and output: it takes no paths, modes or reports";
 constexpr std::string_view kLinesOfOneFile =
     "--lines takes one file or standard input, not a directory or several paths";
 
@@ -136,6 +139,13 @@ int main(int argc, char** argv) {
       EndFmt(0);
     case FmtAction::Run:
       break;
+  }
+  if (command.lsp) {
+    if (!command.settings.paths.empty() || command.settings.listWords || command.settings.report ||
+        command.settings.changed) {
+      Refuse(kLspAlone);
+    }
+    EndFmt(ServeLanguageProtocol(command, STDIN_FILENO));
   }
   // Nothing named and nobody typing into a pipe: someone tries the program and would wait for
   // nothing. (Standard input named as "-" is read from the terminal, as asked.)

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,26 +21,22 @@ OpenInput::~OpenInput() {
   if (fd_ > STDIN_FILENO) ::close(fd_);
 }
 
-int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion,
-                      const ConvertedPiece& take) {
-  int error = 0;
+namespace {
+
+// Converts what `read` gives, as ConvertDescriptor describes; `read` fills up to `capacity` bytes
+// and returns how many, 0 at the end.
+void ConvertReads(const std::function<std::size_t(char*, std::size_t)>& read,
+                  const CaseOptions& options, Conversion& conversion, const ConvertedPiece& take) {
   bool stopped = false;
-  // Reads up to `capacity` bytes; 0 at the end of the input, after a failure and once stopped.
-  const auto read = [&](char* buffer, std::size_t capacity) -> std::size_t {
-    if (error != 0 || stopped) return 0;
-    ssize_t got;
-    while ((got = ::read(fd, buffer, capacity)) < 0 && errno == EINTR) {
-    }
-    if (got >= 0) return static_cast<std::size_t>(got);
-    error = errno;
-    return 0;
+  const auto readUnlessStopped = [&](char* buffer, std::size_t capacity) -> std::size_t {
+    return stopped ? 0 : read(buffer, capacity);
   };
   // From a Ctrl-Z on, the rest is kept as it is, so that no byte of the input is lost.
   const auto keep = [&](std::string_view bytes) {
     if (!stopped) stopped = !take(bytes, bytes);
   };
   ConvertStream(conversion,
-                {.read = read,
+                {.read = readUnlessStopped,
                  .write =
                      [&](std::string_view original, std::string_view converted) {
                        if (!stopped) stopped = !take(original, converted);
@@ -47,9 +44,39 @@ int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion
                  .afterText = keep},
                 options);
   char rest[kBlockSize];
-  for (std::size_t got; (got = read(rest, sizeof rest)) > 0;)
+  for (std::size_t got; (got = readUnlessStopped(rest, sizeof rest)) > 0;)
     keep({rest, got});
+}
+
+}  // namespace
+
+int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion,
+                      const ConvertedPiece& take) {
+  int error = 0;
+  // Reads up to `capacity` bytes; 0 at the end of the input and after a failure.
+  const auto read = [&](char* buffer, std::size_t capacity) -> std::size_t {
+    if (error != 0) return 0;
+    ssize_t got;
+    while ((got = ::read(fd, buffer, capacity)) < 0 && errno == EINTR) {
+    }
+    if (got >= 0) return static_cast<std::size_t>(got);
+    error = errno;
+    return 0;
+  };
+  ConvertReads(read, options, conversion, take);
   return error;
+}
+
+void ConvertBytes(std::string_view text, const CaseOptions& options, Conversion& conversion,
+                  const ConvertedPiece& take) {
+  ConvertReads(
+      [&text](char* buffer, std::size_t capacity) {
+        const std::size_t size = std::min(capacity, text.size());
+        text.copy(buffer, size);
+        text.remove_prefix(size);
+        return size;
+      },
+      options, conversion, take);
 }
 
 std::string ConvertInput(std::string_view name, const CaseOptions& options, Conversion& conversion,

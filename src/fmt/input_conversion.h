@@ -43,6 +43,10 @@ using ConvertedPiece = std::function<bool(std::string_view original, std::string
 int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion,
                       const ConvertedPiece& take);
 
+/// Converts the bytes `text` as ConvertDescriptor converts those of a file.
+void ConvertBytes(std::string_view text, const CaseOptions& options, Conversion& conversion,
+                  const ConvertedPiece& take);
+
 /// Converts the input `name` ("-" for standard input) with `options` in `conversion`, as
 /// ConvertDescriptor does. Returns the reason of a failure to open or read it, empty when none.
 std::string ConvertInput(std::string_view name, const CaseOptions& options, Conversion& conversion,

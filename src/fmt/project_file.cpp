@@ -61,6 +61,20 @@ std::string FindProjectFile() {
   }
 }
 
+std::string FindProjectFileFrom(const std::string& start) {
+  std::filesystem::path dir = std::filesystem::path(start).lexically_normal();
+  if (dir.empty()) dir = ".";
+  for (;;) {
+    struct stat status;
+    const std::filesystem::path candidate = dir / kProjectFileName;
+    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      return candidate.string();
+    }
+    if (dir == dir.root_path() || !dir.has_parent_path() || dir.parent_path() == dir) return {};
+    dir = dir.parent_path();
+  }
+}
+
 std::string ApplyProjectFile(const std::string& path, FmtSettings& settings) {
   std::string text;
   if (!ReadWholeFile(path, text)) return path + ": " + std::strerror(errno);

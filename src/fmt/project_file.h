@@ -19,6 +19,10 @@ inline constexpr std::string_view kProjectFileName = "orvelt.toml";
 /// "../orvelt.toml", ...); empty when there is none.
 std::string FindProjectFile();
 
+/// The path of the nearest orvelt.toml from the directory `dir` up to the root, `dir` joined
+/// with "orvelt.toml", "../orvelt.toml"... (absolute for an absolute `dir`); empty when none.
+std::string FindProjectFileFrom(const std::string& dir);
+
 /// Reads the project file at `path` into `settings`, where the booleans add to what is set.
 /// Returns the reason it is refused ("PATH:LINE: key 'NAME': ..."); empty when it is read.
 std::string ApplyProjectFile(const std::string& path, FmtSettings& settings);
