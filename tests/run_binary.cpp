@@ -45,7 +45,7 @@ struct ChildStreams {
 };
 
 [[noreturn]] void ExecChild(const BinaryRun& run, int errFd, ChildStreams streams) {
-  ::dup2(errFd, STDERR_FILENO);
+  ::dup2(run.terminal && run.errorOnTerminal ? STDOUT_FILENO : errFd, STDERR_FILENO);
   if (streams.in >= 0) ::dup2(streams.in, STDIN_FILENO);
   if (!run.outputPath.empty()) streams.out = ::open(run.outputPath.c_str(), O_WRONLY);
   if (streams.out >= 0) ::dup2(streams.out, STDOUT_FILENO);

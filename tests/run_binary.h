@@ -25,6 +25,7 @@ struct BinaryRun {
   std::string dir = ".";
   std::optional<std::string> input = {};  ///< Standard input, through a pipe; else /dev/null.
   bool terminal = false;                  ///< Standard output on a pseudo-terminal (in raw mode).
+  bool errorOnTerminal = false;           ///< With `terminal`, standard error on it too.
   std::string outputPath = {};            ///< Standard output opened from this path instead.
   bool closedPipe = false;                ///< Standard output on a pipe whose reader is gone.
   unsigned short width = 80;              ///< The terminal's width in cells.

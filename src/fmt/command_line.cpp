@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kSynopsis =
     "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check | -d|--diff | -w|--write] [-j N]\n"
+    "                  [--quiet | --verbose]\n"
     "                  [--files-from FILE [-0]] [--config FILE | --no-config]\n"
     "                  [--declared] [--words FILE]... [--dialect tp7] [--list-words]\n"
     "                  [--lines A:B]... [--changed | --changed-since REV]\n"
@@ -79,6 +80,11 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
       app.add_flag("-w,--write", write, "rewrite each file the conversion changes, safely");
   checkFlag->excludes(diffFlag, writeFlag);
   diffFlag->excludes(writeFlag);
+  CLI::Option* quiet =
+      app.add_flag("--quiet", settings.quiet, "print nothing on standard error but errors");
+  app.add_flag("--verbose", settings.verbose,
+               "name each file and what came of it on standard error")
+      ->excludes(quiet);
   CLI::Option* jobs =
       app.add_option("-j,--jobs", settings.jobs,
                      "convert N files at once (default: the processors this process may use)")

@@ -1,6 +1,8 @@
 // This file implements the modes over the streaming conversion and the parallel pipeline.
 #include "fmt/fmt_modes.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -15,6 +17,24 @@
 namespace {
 
 enum Status : int { kUnchanged = 0, kChanged = 1 };
+
+constexpr std::string_view kRewritten = ": rewritten";
+constexpr std::string_view kWouldChange = ": would change";
+constexpr std::string_view kLeftUnchanged = ": unchanged";
+
+// What came of the files of a run, for the summary of --write.
+struct Tally {
+  std::size_t changed = 0, unchanged = 0, failed = 0;
+};
+
+// "3 files rewritten, 10 unchanged, 1 left with an error".
+std::string WriteSummary(const Tally& tally) {
+  const std::size_t files = tally.changed + tally.unchanged + tally.failed;
+  std::string line = std::to_string(tally.changed) + (tally.changed == 1 ? " file" : " files") +
+                     " rewritten, " + std::to_string(tally.unchanged) + " unchanged";
+  if (tally.failed > 0) line += ", " + std::to_string(tally.failed) + " left with an error";
+  return line + " (of " + std::to_string(files) + ")";
+}
 
 // The status of the files so far after one more: an error outweighs a change.
 int Worse(int status, bool failed, bool changed) {
@@ -47,6 +67,7 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
   const FmtSettings& settings = run.settings;
   const bool reportChanges = settings.mode == FmtMode::Check || settings.mode == FmtMode::Diff;
   int status = kUnchanged;
+  Tally tally;
   std::optional<WordReport> report;
   if (settings.report) {
     report.emplace(*settings.report);
@@ -66,7 +87,20 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
           ReportError(std::string(InputSubject(items[index].path)) + ": " + outcome.error);
         }
         status = Worse(status, !outcome.error.empty(), reportChanges && outcome.changed);
+        const bool failed = !outcome.error.empty();
+        ++(failed ? tally.failed : outcome.changed ? tally.changed : tally.unchanged);
+        if (settings.verbose && !failed) {
+          const std::string_view what = !outcome.changed                  ? kLeftUnchanged
+                                        : settings.mode == FmtMode::Write ? kRewritten
+                                                                          : kWouldChange;
+          ReportError(std::string(InputSubject(items[index].path)) + std::string(what));
+        }
       });
   if (report) WriteOutput(report->End());
+  // A person at a terminal sees what a rewrite did; a script sees only what went wrong.
+  if (settings.mode == FmtMode::Write && !settings.quiet &&
+      (settings.verbose || ::isatty(STDERR_FILENO) == 1)) {
+    ReportError(WriteSummary(tally));
+  }
   return status;
 }

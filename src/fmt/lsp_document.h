@@ -9,15 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "os/utf8.h"
+
 /// A place in a document: a line and a character in it, both from 0.
 struct TextPosition {
   std::size_t line = 0;
   std::size_t character = 0;
   friend bool operator==(const TextPosition&, const TextPosition&) = default;
 };
-
-/// The length of the UTF-8 sequence at `at` in `text` when it is well-formed (2 to 4), else 1.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 
 /// Maps offsets of a text to positions and back.
 class PositionMap {

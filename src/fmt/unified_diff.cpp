@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "os/code_page_437.h"
+#include "os/utf8.h"
 
 namespace {
 
@@ -14,18 +15,31 @@ constexpr std::string_view kGreen = "\x1b[0;32m";
 constexpr std::string_view kCyan = "\x1b[0;36m";
 constexpr std::string_view kReset = "\x1b[0m";
 
+// Whether a terminal may be sent the character `point` as it is: not the C1 controls, which
+// terminals obey as escape sequences, nor the marks that reorder the text shown around them.
+constexpr bool ShownAsItIs(char32_t point) {
+  const bool control = point >= 0x80 && point <= 0x9F;
+  const bool reorders =
+      (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+  return !control && !reorders;
+}
+
 // Appends `mark` and `text` in `colour`, as `look` shows them.
 void Show(std::string& out, DiffLook look, std::string_view mark, std::string_view text,
           std::string_view colour) {
   if (look.colours) out += colour;
   out += mark;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!look.terminal || (byte >= 32 && byte < 127) || byte == '\t') {
-      out += c;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const std::size_t length = look.terminal ? Utf8SequenceLength(text, at) : 1;
+    if (!look.terminal || (byte >= 32 && byte < 127) || byte == '\t' ||
+        (length > 1 && ShownAsItIs(Utf8CodePoint(text, at, length)))) {
+      out.append(text, at, length);
+      at += length;
     } else {
       const Utf8Glyph glyph = EncodeUtf8(GlyphOf(byte));
       out.append(glyph.bytes, glyph.size);
+      ++at;
     }
   }
   if (look.colours && !colour.empty()) out += kReset;

@@ -21,8 +21,9 @@
 struct DiffLook {
   /// Colour the file headers and removed lines red, added lines green, hunk headers cyan.
   bool colours = false;
-  /// It goes to a terminal: control bytes and bytes above 126 show as the glyphs of code page
-  /// 437, as the echo of orvelt shows them, and the carriage return of a CRLF as nothing.
+  /// It goes to a terminal: well-formed UTF-8 shows as it is; control bytes (C1 controls and the
+  /// marks that reorder text too) and bytes that are no part of UTF-8 show as the glyphs of code
+  /// page 437, as the echo of orvelt shows them, and the carriage return of a CRLF as nothing.
   bool terminal = false;
 };
 

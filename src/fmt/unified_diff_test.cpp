@@ -49,4 +49,29 @@ TEST(UnifiedDiff, OnATerminalShowsColoursAndGlyphsAndHidesTheCarriageReturn) {
             "\x1b[0;31m-BEGIN\u263a\u0398\x1b[0m\n\x1b[0;32m+begin\u263a\u0398\x1b[0m\n");
 }
 
+TEST(UnifiedDiff, OnATerminalShowsUtf8AsItIsAndEscapesWhatATerminalWouldObey) {
+  const struct {
+    std::string_view line, shown;
+  } cases[] = {
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"caf\xe9", "caf\u0398"},  // Latin-1: not UTF-8
+      {"\xc2\x9b"
+       "31m",
+       "\u252c\u00a2"
+       "31m"},  // the C1 control CSI
+      {"a\xe2\x80\xae"
+       "b",
+       "a\u0393\u00c7\u00abb"},  // a mark that reverses the text after it
+      {"\xc3", "\u251c"},        // a sequence cut short
+      {"\x1b[2J", "\u2190[2J"},
+  };
+  for (const auto& c : cases) {
+    const std::string original = "BEGIN " + std::string(c.line) + "\n";
+    std::string converted = original;
+    converted.replace(0, 5, "begin");
+    const std::string shown = DiffInPieces(original, converted, 2, {.terminal = true});
+    EXPECT_NE(shown.find("-BEGIN " + std::string(c.shown) + "\n"), std::string::npos) << shown;
+  }
+}
+
 }  // namespace
