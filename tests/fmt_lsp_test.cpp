@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "readme_text.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
@@ -38,15 +40,18 @@ TEST(LanguageServer, NeovimsClientFormatsFixesAndWritesAsTheCommandLineDoes) {
   dir.Write("a.pas", kA);
   dir.Write("b.pas", kB);
   dir.Write("c.pas", kC);
+  // The README's configuration, with the server it starts found on PATH.
+  dir.Write("init.lua", ReadmeBlockAfter("In Neovim (0.7 and later), in `init.lua`:"));
   const BinaryResult run = RunBinary(
-      {.args = {"--headless", "--clean", "-n", "-i", "NONE", "-u", "NONE", "-c",
+      {.args = {"--headless", "-n", "-i", "NONE", "-u", "init.lua", "-c",
                 "luafile " + std::string(ORVELT_SOURCE_DIR) + "/tests/lsp/neovim_client.lua"},
        .binary = nvim,
        .dir = dir.path(),
        .env = {"HOME=" + dir.path(), "XDG_CONFIG_HOME=" + dir / "config",
                "XDG_DATA_HOME=" + dir / "data", "XDG_STATE_HOME=" + dir / "state",
-               "XDG_CACHE_HOME=" + dir / "cache", "ORVELT_FMT=" + std::string(kOrveltFmt),
-               "ORVELT_WORK=" + dir.path()},
+               "XDG_CACHE_HOME=" + dir / "cache", "ORVELT_WORK=" + dir.path(),
+               "PATH=" + std::filesystem::path(kOrveltFmt).parent_path().string() +
+                   ":/usr/bin:/bin"},
        .timeLimit = 120});
   const std::string notes = dir.Exists("results.txt") ? dir.Read("results.txt") : "";
   ASSERT_EQ(run.status, 0) << notes << run.err;
@@ -69,7 +74,7 @@ TEST(LanguageServer, NeovimsClientFormatsFixesAndWritesAsTheCommandLineDoes) {
                 "changed 3:31 'HALT' -> 'Halt' (built-in table)\n"
                 "action source.fixAll: Give every word its formal letter case (orvelt-fmt)\n"
                 "range edits 1\n"
-                "server exit 0\n");
+                "server stopped\n");
   const std::string changedA =
       "PROGRAM A;\nVAR myname: INTEGER;\n"
       "  { \xf0\x9f\x98\x80 \xc3\xa9 } WRITELN('\xf0\x9f\x98\x80'); HALT\n"

@@ -364,7 +364,8 @@ TEST(OrveltFmtProjectFile, IsFoundFromASubdirectoryAndSetsOptionsExtensionsAndEx
   const Case cases[] = {
       {{"-c", "."}, "a.pas\ndeep/keep.pas\n"},
       {{"-c", "--no-config", "."}, "a.pas\nb.pp\nc.inc\ndeep/keep.pas\ndeep/skip.pas\ngen/g.pas\n"},
-      {{"-c", "gen", "c.inc"}, "gen/g.pas\nc.inc\n"},  // named paths are taken
+      {{"-c", "deep/keep.pas", "b.pp"}, "deep/keep.pas\nb.pp\n"},  // named: any extension
+      {{"-c", "gen", "c.inc", "gen/g.pas"}, ""},                   // excluded, also where named
       {{"-c", "--config", "../../other.toml", "."}, "a.pas\nc.inc\ndeep/keep.pas\n"},
   };
   dir.Write("other.toml",

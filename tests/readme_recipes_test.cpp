@@ -10,32 +10,11 @@
 #include <vector>
 
 #include "pascal_text.h"
+#include "readme_text.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string Readme() {
-  return ReadFile(std::string(ORVELT_SOURCE_DIR) + "/README.md");
-}
-
-// The indented block that follows the README's paragraph ending in `lead`, without its indent.
-std::string BlockAfter(std::string_view lead) {
-  const std::string readme = Readme();
-  std::size_t at = readme.find(std::string(lead) + "\n\n");
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "the README has no paragraph ending in " << lead;
-    return "";
-  }
-  at += lead.size() + 2;
-  std::string block;
-  while (at < readme.size() && readme.compare(at, 4, "    ") == 0) {
-    const std::size_t end = readme.find('\n', at);
-    block += readme.substr(at + 4, end - at - 4) + "\n";
-    at = end + 1;
-  }
-  return block;
-}
 
 std::string WithoutCarriageReturns(std::string text) {
   std::erase(text, '\r');
@@ -52,7 +31,7 @@ TEST(Readme, DemoShowsTheDiffOfTheSampleThatOrveltMakes) {
   const BinaryResult shown =
       RunBinary({.args = {"-u", "demo.old", "demo.pas"}, .binary = diff, .dir = dir.path()});
   EXPECT_EQ(shown.status, 1);
-  const std::string excerpt = BlockAfter("Among the lines of that diff:");
+  const std::string excerpt = ReadmeBlockAfter("Among the lines of that diff:");
   EXPECT_NE(excerpt, "");
   EXPECT_NE(WithoutCarriageReturns(shown.out).find(excerpt), std::string::npos) << shown.out;
 }
@@ -150,7 +129,7 @@ TEST(PreCommitHook, TheReadmeConfigurationStopsACommitUntilTheFileIsConverted) {
   if (!HasPreCommitAndGit()) GTEST_SKIP() << "pre-commit or git is not installed";
   const Project project;
   const std::string hooks = HookRepository(project);
-  std::string config = BlockAfter("lines under `repos:` in its `.pre-commit-config.yaml`:");
+  std::string config = ReadmeBlockAfter("lines under `repos:` in its `.pre-commit-config.yaml`:");
   const std::string rev = project.Git({"rev-parse", "HEAD"}, "hooks");
   for (const auto& [key, value] :
        {std::pair{std::string("repo: "), hooks + "\n"}, std::pair{std::string("rev: "), rev}}) {

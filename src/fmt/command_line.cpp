@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kSynopsis =
     "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check | -d|--diff | -w|--write] [-j N]\n"
     "                  [--quiet | --verbose]\n"
-    "                  [--files-from FILE [-0]] [--config FILE | --no-config]\n"
+    "                  [--files-from FILE [-0] | --stdin-filename PATH]\n"
+    "                  [--config FILE | --no-config]\n"
     "                  [--declared] [--words FILE]... [--dialect tp7] [--list-words]\n"
     "                  [--lines A:B]... [--changed | --changed-since REV]\n"
     "                  [--report text|json|github|sarif] [PATH...]\n"
@@ -94,6 +95,10 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
   CLI::Option* filesFrom = app.add_option("--files-from", settings.filesFrom,
                                           "read more paths from FILE (\"-\": standard input)")
                                ->type_name("FILE");
+  app.add_option("--stdin-filename", settings.stdinFilename,
+                 "standard input is the file PATH: its project file, excludes and name")
+      ->type_name("PATH")
+      ->excludes(filesFrom);
   app.add_flag("-0", settings.nulSeparated, "the paths of --files-from end with NUL bytes")
       ->needs(filesFrom);
   CLI::Option* config =

@@ -82,9 +82,12 @@ FileOutcome Rewrite(const std::string& path, int fd, const FmtRun& run, FileWork
 
 int ConvertForRun(int fd, const std::string& path, const FmtRun& run, Conversion& conversion,
                   const ConvertedPiece& take) {
+  static const LineSelection kNoLine;
   const CaseOptions& options = run.settings.caseOptions;
-  if (run.lines == nullptr) return ConvertDescriptor(fd, options, conversion, take);
-  return ConvertDescriptor(fd, options, conversion, KeepLines(run.lines->Of(path), take));
+  const bool excluded = run.excluded != nullptr && run.excluded->contains(path);
+  if (run.lines == nullptr && !excluded) return ConvertDescriptor(fd, options, conversion, take);
+  return ConvertDescriptor(fd, options, conversion,
+                           KeepLines(excluded ? kNoLine : run.lines->Of(path), take));
 }
 
 FileOutcome ProcessFile(const std::string& path, const FmtRun& run, FileWork& work) {
@@ -109,10 +112,10 @@ FileOutcome ProcessFile(const std::string& path, const FmtRun& run, FileWork& wo
         break;
       }
       outcome.changed = ConversionDiffers(input.fd(), path, run, work, error);
-      if (outcome.changed) outcome.output = path + "\n";
+      if (outcome.changed) outcome.output = std::string(ShownPath(path, settings)) + "\n";
       break;
     case FmtMode::Diff: {
-      UnifiedDiff diff(path, run.look);
+      UnifiedDiff diff(ShownPath(path, settings), run.look);
       error = ConvertForRun(input.fd(), path, run, *work.conversion,
                             [&](std::string_view original, std::string_view converted) {
                               diff.Add(original, converted);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct FmtRun {
   const ProjectWords* wordOrigins = nullptr;
   /// The lines whose words may change, by file; every line of every file when null.
   const FileLines* lines = nullptr;
+  /// The paths the project file excludes, passed through unchanged; none when null.
+  const std::set<std::string>* excluded = nullptr;
 };
 
 /// What one worker keeps from one file to the next.

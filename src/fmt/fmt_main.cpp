@@ -8,14 +8,17 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "fmt/checked_output.h"
 #include "fmt/command_line.h"
+#include "fmt/exclude_patterns.h"
 #include "fmt/fmt_modes.h"
 #include "fmt/git_changes.h"
 #include "fmt/input_conversion.h"
@@ -35,6 +38,8 @@ constexpr std::string_view kDirectoryWithoutMode =
     ": is a directory; add -c, -d or -w to check, diff or rewrite the files in it";
 constexpr std::string_view kLspAlone =
     "--lsp serves editors on standard input and output: it takes no paths, modes or reports";
+constexpr std::string_view kStdinFilenameAlone =
+    "--stdin-filename names standard input: it takes no other path";
 constexpr std::string_view kLinesOfOneFile =
     "--lines takes one file or standard input, not a directory or several paths";
 
@@ -61,8 +66,8 @@ std::string ChooseLines(const FmtSettings& settings, std::span<const WalkItem> i
     }
     lines.emplace();
     for (const WalkItem& item : items) {
-      if (!item.error.empty() || item.path == kStandardInputName) continue;
-      const auto found = changed.find(RealPath(item.path));
+      if (!item.error.empty()) continue;
+      const auto found = changed.find(RealPath(std::string(ShownPath(item.path, settings))));
       if (found != changed.end()) lines->byPath.emplace(item.path, found->second);
     }
   }
@@ -73,13 +78,27 @@ std::string ChooseLines(const FmtSettings& settings, std::span<const WalkItem> i
 // refusal, empty if none.
 std::string CompleteSettings(const FmtCommand& command, FmtSettings& settings) {
   if (!command.noConfig) {
-    const std::string projectFile =
-        command.configFile.empty() ? FindProjectFile() : command.configFile;
+    // Standard input named as a file has the project file of that file's directory.
+    std::string projectFile = command.configFile;
+    if (projectFile.empty()) {
+      std::error_code error;
+      projectFile =
+          settings.stdinFilename.empty()
+              ? FindProjectFile()
+              : FindProjectFileFrom(std::filesystem::absolute(settings.stdinFilename, error)
+                                        .parent_path()
+                                        .string());
+    }
     if (!projectFile.empty()) {
       if (std::string refusal = ApplyProjectFile(projectFile, settings); !refusal.empty()) {
         return refusal;
       }
     }
+  }
+  if (!settings.stdinFilename.empty() &&
+      std::ranges::any_of(settings.paths,
+                          [](const std::string& path) { return path != kStandardInputName; })) {
+    return std::string(kStdinFilenameAlone);
   }
   if (!settings.filesFrom.empty()) {
     const std::string failure =
@@ -90,6 +109,23 @@ std::string CompleteSettings(const FmtCommand& command, FmtSettings& settings) {
   }
   if (!command.jobsGiven) settings.jobs = AvailableProcessors();
   return {};
+}
+
+// Finds the files of `items` that the project file excludes, whoever named them (a directory's
+// walk, the command line, --files-from or --stdin-filename): without a mode they pass through
+// unchanged, else they leave the run.
+void FindExcluded(const FmtSettings& settings, const ExcludePatterns& patterns,
+                  std::vector<WalkItem>& items, std::set<std::string>& excluded) {
+  for (const WalkItem& item : items) {
+    const std::string_view shown = ShownPath(item.path, settings);
+    if (item.error.empty() && shown != kStandardInputName &&
+        patterns.Excludes(std::string(shown), false)) {
+      excluded.insert(item.path);
+    }
+  }
+  if (settings.mode != FmtMode::Print) {
+    std::erase_if(items, [&](const WalkItem& item) { return excluded.contains(item.path); });
+  }
 }
 
 // Gathers the project words the settings ask for, then lists them with --list-words or makes
@@ -158,6 +194,10 @@ int main(int argc, char** argv) {
     Refuse(refusal);
   }
   const FmtSettings settings = std::move(command.settings);
+  // A pattern that can never match refuses the project file before the walk.
+  std::string badPattern;
+  const ExcludePatterns excludes(settings.exclude, settings.projectDir, badPattern);
+  if (!badPattern.empty()) Refuse(settings.projectFile + ": " + badPattern);
   std::vector<WalkItem> items;
   if (settings.mode == FmtMode::Print && !settings.listWords) {
     const auto directory = std::ranges::find_if(settings.paths, IsDirectory);
@@ -167,6 +207,8 @@ int main(int argc, char** argv) {
   } else {
     items = WalkPaths(settings);
   }
+  std::set<std::string> excluded;
+  FindExcluded(settings, excludes, items, excluded);
   std::optional<FileLines> lines;
   if (std::string refusal = ChooseLines(settings, items, lines); !refusal.empty()) Refuse(refusal);
   std::unique_ptr<const ProjectLookup> projectWords;
@@ -180,7 +222,8 @@ int main(int argc, char** argv) {
              .projectWords = projectWords.get(),
              .look = {},
              .wordOrigins = wordOrigins.get(),
-             .lines = lines ? &*lines : nullptr};
+             .lines = lines ? &*lines : nullptr,
+             .excluded = &excluded};
   if (settings.mode == FmtMode::Print) EndFmt(PrintConversions(run));
   if (settings.mode == FmtMode::Diff) {
     const TerminalSetup terminal = DetectTerminal();

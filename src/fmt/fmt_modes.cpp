@@ -82,7 +82,8 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
       },
       [&](std::size_t index, FileOutcome& outcome) {
         WriteOutput(outcome.output);
-        if (report) WriteOutput(report->File(items[index].path, outcome.words));
+        if (report)
+          WriteOutput(report->File(ShownPath(items[index].path, settings), outcome.words));
         if (!outcome.error.empty()) {
           ReportError(std::string(InputSubject(items[index].path)) + ": " + outcome.error);
         }

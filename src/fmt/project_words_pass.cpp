@@ -78,11 +78,12 @@ std::string GatherProjectWords(const FmtSettings& settings, std::span<const Walk
       [&](std::size_t index, FileBuffer& buffer) {
         return ReadFileDeclarations(items[index], standardInput, buffer);
       },
-      [&items, &words](std::size_t index, FileDeclarations& declared) {
+      [&items, &words, &settings](std::size_t index, FileDeclarations& declared) {
         const std::string_view letters = declared.letters;
         std::size_t begin = 0;
         for (const auto& [end, line] : declared.names) {
-          words.AddDeclaration(letters.substr(begin, end - begin), items[index].path, line);
+          words.AddDeclaration(letters.substr(begin, end - begin),
+                               ShownPath(items[index].path, settings), line);
           begin = end;
         }
       });

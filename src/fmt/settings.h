@@ -45,7 +45,10 @@ struct FmtSettings {
   // Where the files come from.
   std::vector<std::string> paths;  ///< Files and directories as named, then those of filesFrom.
   std::string filesFrom;           ///< --files-from: a list of paths ("-": standard input).
-  bool nulSeparated = false;       ///< -0: that list is separated by NUL bytes.
+  /// --stdin-filename: standard input stands for this file, for the project file, excludes,
+  /// names in reports and declarations; empty when not given.
+  std::string stdinFilename;
+  bool nulSeparated = false;  ///< -0: that list is separated by NUL bytes.
 
   // The walk of a directory, as the project file sets it.
   std::vector<std::string> extensions = kDefaultExtensions;  ///< Each with its leading ".".
@@ -63,6 +66,12 @@ struct FmtSettings {
 
 /// The path that stands for standard input.
 inline constexpr std::string_view kStandardInputName = "-";
+
+/// The name the run shows for `path`: --stdin-filename's for standard input, else the path.
+inline std::string_view ShownPath(std::string_view path, const FmtSettings& settings) {
+  return path == kStandardInputName && !settings.stdinFilename.empty() ? settings.stdinFilename
+                                                                       : path;
+}
 
 /// The one dialect there is.
 inline constexpr std::string_view kDialectTp7 = "tp7";

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "fmt/exclude_patterns.h"
 #include "os/ascii_case.h"
 #include "os/whole_file.h"
 
@@ -78,8 +78,8 @@ class Walker {
       if (::lstat(child.c_str(), &status) != 0) {
         items_.push_back({child, std::strerror(errno)});
       } else if (S_ISDIR(status.st_mode)) {
-        if (!Excluded(child, name)) Directory(child);
-      } else if (S_ISREG(status.st_mode) && HasExtension(name) && !Excluded(child, name)) {
+        if (!Excluded(child, true)) Directory(child);
+      } else if (S_ISREG(status.st_mode) && HasExtension(name) && !Excluded(child, false)) {
         File(child, status);
       }
     }
@@ -91,24 +91,14 @@ class Walker {
     });
   }
 
-  // A pattern without "/" matches a name at any depth; one with "/" the path relative to the
-  // project file's directory.
-  bool Excluded(const std::string& path, const std::string& name) const {
-    if (settings_.exclude.empty()) return false;
-    std::error_code error;  // without a current directory nothing is relative to the project
-    const std::string relative = std::filesystem::absolute(path, error)
-                                     .lexically_normal()
-                                     .lexically_relative(settings_.projectDir)
-                                     .string();
-    return std::ranges::any_of(settings_.exclude, [&](const std::string& pattern) {
-      if (pattern.find('/') == std::string::npos) {
-        return ::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0;
-      }
-      return ::fnmatch(pattern.c_str(), relative.c_str(), FNM_PATHNAME | FNM_PERIOD) == 0;
-    });
+  // The project file's excludes, as they hold for every file of the run.
+  bool Excluded(const std::string& path, bool isDirectory) const {
+    return excludes_.Excludes(path, isDirectory);
   }
 
   const FmtSettings& settings_;
+  std::string refusal_;  // refused before the walk, by the run
+  const ExcludePatterns excludes_{settings_.exclude, settings_.projectDir, refusal_};
   std::vector<WalkItem> items_;
   std::set<std::pair<dev_t, ino_t>> seen_;
 };

@@ -1,10 +1,10 @@
--- Neovim's own LSP client against `orvelt-fmt --lsp`, run headless by the tests: in the directory
+-- Neovim's own LSP client against `orvelt-fmt --lsp`, run headless by the tests with the README's
+-- configuration as its init.lua, which starts the server for Pascal buffers: in the directory
 -- ORVELT_WORK it opens a.pas, notes the diagnostics, changes a line (an incremental change with
 -- characters of two UTF-16 units before its words), formats the buffer and writes it; fixes all
 -- of b.pas with the fix-all code action and writes it; formats line 3 of c.pas and writes it;
 -- then stops the server. What it saw goes to results.txt, one note per line; an error ends it
 -- with a non-zero status.
-local fmt = vim.env.ORVELT_FMT
 local dir = vim.env.ORVELT_WORK
 local notes = {}
 local function note(line)
@@ -12,24 +12,15 @@ local function note(line)
 end
 
 local function run()
-  local exited = nil
-  local client_id = vim.lsp.start_client({
-    name = 'orvelt-fmt',
-    cmd = { fmt, '--lsp' },
-    root_dir = dir,
-    on_exit = function(code)
-      exited = code
-    end,
-  })
-  assert(client_id, 'the client did not start')
+  local client = nil
 
+  -- Opens a file: the configuration attaches the server to its buffer.
   local function open(name)
     vim.cmd('edit ' .. vim.fn.fnameescape(dir .. '/' .. name))
-    vim.lsp.buf_attach_client(0, client_id)
     assert(vim.wait(10000, function()
-      local client = vim.lsp.get_client_by_id(client_id)
+      client = vim.lsp.buf_get_clients(0)[vim.g.orvelt_fmt]
       return client ~= nil and client.initialized
-    end, 10), 'the server did not initialize')
+    end, 10), 'the server did not start for ' .. name)
   end
 
   local function diagnostics_where(predicate, what)
@@ -94,9 +85,9 @@ local function run()
   vim.lsp.util.apply_text_edits(edits, 0, 'utf-16')
   vim.cmd('write')
 
-  vim.lsp.stop_client(client_id)
-  assert(vim.wait(10000, function() return exited ~= nil end, 10), 'the server did not exit')
-  note('server exit ' .. exited)
+  vim.lsp.stop_client(client.id)
+  assert(vim.wait(10000, function() return client.is_stopped() end, 10), 'the server did not stop')
+  note('server stopped')
 end
 
 local ok, failure = pcall(run)
