@@ -105,4 +105,37 @@ TEST(OrveltFmtStdinFilename, WritesNothingAfterABrokenProjectFile) {
   EXPECT_NE(result.err.find("orvelt.toml:1"), std::string::npos) << result.err;
 }
 
+TEST(OrveltFmtGitIgnores, TheWalkPassesOverWhatGitIgnoresUnlessToldNot) {
+  const std::string git = FindProgram("git");
+  if (git.empty()) GTEST_SKIP() << "git is not installed";
+  const TempDir dir;
+  const std::vector<std::string> env = {"HOME=" + dir.path(), "GIT_CONFIG_NOSYSTEM=1"};
+  ASSERT_EQ(
+      RunBinary({.args = {"init", "-q"}, .binary = git, .dir = dir.path(), .env = env}).status, 0);
+  for (const char* sub : {"build", "src", "src/gen"})
+    ::mkdir((dir / sub).c_str(), 0755);
+  dir.Write(".gitignore", "build/\n*.bak.pas\n");
+  dir.Write(".git/info/exclude", "gen/\n");
+  for (const char* file :
+       {"a.pas", "build/b.pas", "src/c.bak.pas", "src/tracked.bak.pas", "src/gen/g.pas"})
+    dir.Write(file, kSource);
+  ASSERT_EQ(RunBinary({.args = {"add", "-f", "src/tracked.bak.pas"},
+                       .binary = git,
+                       .dir = dir.path(),
+                       .env = env})
+                .status,
+            0);
+  const auto check = [&](std::vector<std::string> args) {
+    return RunBinary(
+               {.args = std::move(args), .binary = kOrveltFmt, .dir = dir / "src", .env = env})
+        .out;
+  };
+  // A tracked file is never ignored; a named file is taken.
+  EXPECT_EQ(check({"-c", ".."}), "../a.pas\n../src/tracked.bak.pas\n");
+  EXPECT_EQ(check({"-c", "c.bak.pas"}), "c.bak.pas\n");
+  EXPECT_EQ(check({"-c", "--no-ignore", ".."}),
+            "../a.pas\n../build/b.pas\n../src/c.bak.pas\n../src/gen/g.pas\n"
+            "../src/tracked.bak.pas\n");
+}
+
 }  // namespace

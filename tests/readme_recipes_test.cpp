@@ -219,4 +219,61 @@ TEST(CiGate, CheckOfTheProjectRootFailsUntilTheTreeIsConverted) {
   EXPECT_EQ(dir.Read("notes.txt"), kBadlyCased);
 }
 
+// The README's recipe for exactly the tracked files, run by the shell as it stands there: it takes
+// PROG.PAS and Util.Inc, and leaves untracked and other files alone.
+TEST(TrackedFiles, TheReadmeRecipeConvertsEveryTrackedSourceInAnyLetterCase) {
+  if (FindProgram("git").empty()) GTEST_SKIP() << "git is not installed";
+  const Project project;
+  project.Git({"init", "-q"});
+  ::mkdir((project.dir() / "repo/lib").c_str(), 0755);
+  for (const char* name : {"repo/PROG.PAS", "repo/lib/Util.Inc", "repo/untracked.pas"})
+    project.dir().Write(name, kBadlyCased);
+  project.dir().Write("repo/notes.txt", kBadlyCased);
+  project.Git({"add", "PROG.PAS", "lib/Util.Inc", "notes.txt"});
+  const std::string recipe = ReadmeBlockAfter(
+      "DOS\n  sources are often named `PROG.PAS`, so ask for every extension without it:");
+  ASSERT_NE(recipe, "");
+  const BinaryResult run = project.Run("sh", {"-c", recipe});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(project.dir().Read("repo/PROG.PAS"), kConverted);
+  EXPECT_EQ(project.dir().Read("repo/lib/Util.Inc"), kConverted);
+  EXPECT_EQ(project.dir().Read("repo/untracked.pas"), kBadlyCased);
+  EXPECT_EQ(project.dir().Read("repo/notes.txt"), kBadlyCased);
+}
+
+// The README's Vim command for formatting without a language server: it converts the buffer as
+// the file's project file says, and keeps the buffer as it was when that project file is broken.
+TEST(EditorFilter, TheReadmeVimCommandKeepsTheBufferAfterAnError) {
+  const std::string vim = FindProgram("vim");
+  if (vim.empty()) GTEST_SKIP() << "vim is not installed";
+  const std::string command = ReadmeBlockAfter("In Vim, a command that does so:");
+  ASSERT_NE(command, "");
+  const std::string path = "PATH=" + std::filesystem::path(kOrveltFmt).parent_path().string() +
+                           ":/usr/local/bin:/usr/bin:/bin";
+  const struct {
+    std::string project;
+    std::string expected;
+  } cases[] = {
+      {"uppercase = true\n", "PROGRAM Hello;\nBEGIN Writeln('BEGIN') END.\n"},
+      {"uppercase = maybe\n", "program Hello;\nBEGIN WRITELN('BEGIN') END.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.project);
+    const TempDir dir;
+    ::mkdir((dir / "src").c_str(), 0755);
+    dir.Write("src/orvelt.toml", c.project);
+    dir.Write("vimrc", command);
+    dir.Write("src/edited.pas", "program Hello;\nBEGIN WRITELN('BEGIN') END.\n");
+    const BinaryResult edited =
+        RunBinary({.args = {"-N", "-u", "vimrc", "-i", "NONE", "-es", "src/edited.pas"},
+                   .binary = vim,
+                   .dir = dir.path(),
+                   .input = "silent! OrveltFmt\nwq\n",
+                   .env = {path, "HOME=" + dir.path(), "SHELL=/bin/sh"},
+                   .timeLimit = 60});
+    EXPECT_EQ(edited.status, 0) << edited.out << edited.err;
+    EXPECT_EQ(dir.Read("src/edited.pas"), c.expected);
+  }
+}
+
 }  // namespace

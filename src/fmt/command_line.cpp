@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kSynopsis =
     "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check | -d|--diff | -w|--write] [-j N]\n"
     "                  [--quiet | --verbose]\n"
-    "                  [--files-from FILE [-0] | --stdin-filename PATH]\n"
+    "                  [--files-from FILE [-0] | --stdin-filename PATH] [--no-ignore]\n"
     "                  [--config FILE | --no-config]\n"
     "                  [--declared] [--words FILE]... [--dialect tp7] [--list-words]\n"
     "                  [--lines A:B]... [--changed | --changed-since REV]\n"
@@ -95,6 +95,8 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
   CLI::Option* filesFrom = app.add_option("--files-from", settings.filesFrom,
                                           "read more paths from FILE (\"-\": standard input)")
                                ->type_name("FILE");
+  app.add_flag("--no-ignore", settings.noIgnore,
+               "in a git work tree, walk also what git ignores (.gitignore, .git/info/exclude)");
   app.add_option("--stdin-filename", settings.stdinFilename,
                  "standard input is the file PATH: its project file, excludes and name")
       ->type_name("PATH")

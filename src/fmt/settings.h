@@ -52,7 +52,8 @@ struct FmtSettings {
 
   // The walk of a directory, as the project file sets it.
   std::vector<std::string> extensions = kDefaultExtensions;  ///< Each with its leading ".".
-  std::vector<std::string> exclude;  ///< Glob patterns relative to projectDir.
+  std::vector<std::string> exclude;  ///< .gitignore patterns anchored at projectDir.
+  bool noIgnore = false;             ///< --no-ignore: walk what git ignores too.
   std::string projectFile;           ///< The project file read; empty when none.
   std::string projectDir;            ///< Its directory, absolute; empty when none.
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "fmt/exclude_patterns.h"
+#include "fmt/git_ignores.h"
 #include "os/ascii_case.h"
 #include "os/whole_file.h"
 
@@ -39,6 +40,7 @@ class Walker {
     if (::stat(path.c_str(), &status) != 0) {
       items_.push_back({path, std::strerror(errno)});
     } else if (S_ISDIR(status.st_mode)) {
+      if (!settings_.noIgnore) ignores_.AddRoot(path);
       Directory(path);
     } else if (S_ISREG(status.st_mode)) {
       File(path, status);
@@ -78,8 +80,9 @@ class Walker {
       if (::lstat(child.c_str(), &status) != 0) {
         items_.push_back({child, std::strerror(errno)});
       } else if (S_ISDIR(status.st_mode)) {
-        if (!Excluded(child, true)) Directory(child);
-      } else if (S_ISREG(status.st_mode) && HasExtension(name) && !Excluded(child, false)) {
+        if (!Excluded(child, true) && !ignores_.Ignored(child)) Directory(child);
+      } else if (S_ISREG(status.st_mode) && HasExtension(name) && !Excluded(child, false) &&
+                 !ignores_.Ignored(child)) {
         File(child, status);
       }
     }
@@ -99,6 +102,7 @@ class Walker {
   const FmtSettings& settings_;
   std::string refusal_;  // refused before the walk, by the run
   const ExcludePatterns excludes_{settings_.exclude, settings_.projectDir, refusal_};
+  GitIgnores ignores_;
   std::vector<WalkItem> items_;
   std::set<std::pair<dev_t, ino_t>> seen_;
 };
