@@ -20,6 +20,7 @@
 #include "os/interrupts.h"
 #include "os/io_codes.h"
 #include "os/process.h"
+#include "os/quoted_name.h"
 
 namespace {
 
@@ -132,14 +133,14 @@ void MakeBackup(FileSlot& slot) {
   if (!IsLastNameOf(backup, slot.Stream) && !backupsMade.contains(backup)) {
     static_cast<void>(DeleteFile(backup));
   }
-  if (int code = CloseFile(slot.Stream)) FailIoChecked("close " + slot.Path, code);
+  if (int code = CloseFile(slot.Stream)) FailIoChecked("close " + QuoteName(slot.Path), code);
   if (int code = RenameNoReplace(slot.Path, backup)) {
-    FailIoChecked("rename " + slot.Path + " to " + backup, code);
+    FailIoChecked("rename " + QuoteName(slot.Path) + " to " + QuoteName(backup), code);
   }
   backupsMade.insert(backup);
   slot.Path = backup;
   if (int code = OpenForReading(slot.Path, slot.Stream, sourceIdentity)) {
-    FailIoChecked("open " + slot.Path, code);
+    FailIoChecked("open " + QuoteName(slot.Path), code);
   }
 }
 
@@ -151,7 +152,8 @@ int FlushSlot(FileSlot& slot) {
 }
 
 void FlushOutputSlot() {
-  if (int code = FlushSlot(OutputSlot)) FailIoChecked("write to " + OutputSlot.Path, code);
+  if (int code = FlushSlot(OutputSlot))
+    FailIoChecked("write to " + QuoteName(OutputSlot.Path), code);
 }
 
 // Shows converted[from, to) on the console with the words of `recognised` (pairs of offsets into
@@ -193,7 +195,7 @@ void WriteOutputSlot(std::string_view converted, bool echo,
 void CloseSlot(FileSlot& slot) {
   if (&slot == &InputSlot) WritingOutputFlag = false;
   if (&slot == &OutputSlot) FlushOutputSlot();
-  if (int code = CloseFile(slot.Stream)) FailIoChecked("close " + slot.Path, code);
+  if (int code = CloseFile(slot.Stream)) FailIoChecked("close " + QuoteName(slot.Path), code);
 }
 
 void ConvertInput(const FileOptions& options) {
@@ -203,7 +205,7 @@ void ConvertInput(const FileOptions& options) {
             EndIfInterrupted();
             std::size_t got;
             if (int code = ReadBlock(InputSlot.Stream, buffer, capacity, got)) {
-              FailIoChecked("read from " + InputSlot.Path, code);
+              FailIoChecked("read from " + QuoteName(InputSlot.Path), code);
             }
             return got;
           },
@@ -237,7 +239,7 @@ void ProcessFiles(std::string_view paramLine, const FileOptions& options) {
       // The backup goes only once the conversion is on the disk.
       FlushOutputSlot();
       if (int code = SyncToDisk(OutputSlot.Stream, OutputSlot.Path)) {
-        FailIoChecked("sync " + OutputSlot.Path, code);
+        FailIoChecked("sync " + QuoteName(OutputSlot.Path), code);
       }
     }
     CloseSlot(OutputSlot);

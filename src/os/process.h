@@ -23,5 +23,6 @@ void SetExitHook(ExitHook hook);
 
 /// Ends the run after a failed I/O-checked operation: one line on standard error naming the
 /// operation and the failure ("ORVELT: run-time error: write to PROG.PAS failed: Disk write
-/// error (101)"), then EndProcess with kRunTimeFailureStatus.
+/// error (101)"), then EndProcess with kRunTimeFailureStatus. The names in `operation` come
+/// quoted (os/quoted_name.h).
 [[noreturn]] void FailIoChecked(std::string_view operation, int code);
