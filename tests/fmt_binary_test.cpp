@@ -101,7 +101,8 @@ TEST(OrveltFmt, TakesOptionsAndFilesAsLinuxToolsDoAndRefusesUnknownOptions) {
   };
   const std::string unknown = "orvelt-fmt: The following argument was not expected: ";
   const std::string seeHelp = " (see orvelt-fmt --help)\n";
-  const std::string help = "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check | -d|--diff | -w|--write]";
+  const std::string help =
+      "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check [-z] | -d|--diff | -w|--write]";
   const Case cases[] = {
       {{"--help"}, 0, help, ""},
       {{"--version"}, 0, "orvelt-fmt 1.17\n", ""},

@@ -321,7 +321,12 @@ TEST(OrveltFmtFilesFrom, TakesListsByLinesOrNulBytesFromAFileOrStandardInput) {
   };
   const Case cases[] = {
       {{"-c", "--files-from", "list"}, "", 1, "plain.pas\na b.pas\n"},
-      {{"-c", "--files-from", "list0", "-0"}, "", 1, "new\nline.pas\na b.pas\n"},
+      // A name with a line feed is listed quoted, as git quotes it; raw with -z.
+      {{"-c", "--files-from", "list0", "-0"}, "", 1, "\"new\\nline.pas\"\na b.pas\n"},
+      {{"-c", "-z", "--files-from", "list0", "-0"},
+       "",
+       1,
+       std::string("new\nline.pas\0a b.pas\0", 21)},
       {{"-c", "-0", "--files-from", "-"}, std::string("clean.txt\0", 10), 0, ""},
       {{"-c", "plain.pas", "--files-from=-"}, "a b.pas", 1, "plain.pas\na b.pas\n"},
       {{"-c", "--files-from", "absent"},

@@ -1,6 +1,8 @@
 // This file implements orvelt-fmt's output policy over the standard streams.
 #include "fmt/checked_output.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,6 +29,16 @@ void WriteOutput(std::string_view bytes) {
 
 void ReportError(std::string_view message) {
   WriteStandardErrorLine("orvelt-fmt: " + std::string(message));
+}
+
+bool IsStandardOutput(const struct stat& input) {
+  static const struct stat output = [] {
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) status.st_ino = 0;
+    return status;
+  }();
+  return output.st_ino != 0 && S_ISREG(input.st_mode) && input.st_dev == output.st_dev &&
+         input.st_ino == output.st_ino;
 }
 
 void EndFmt(int status) {

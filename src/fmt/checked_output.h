@@ -4,10 +4,15 @@
 // write reports itself and ends the process (removing any temporary file in progress).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string_view>
 
 /// The status of a run that met an error.
 inline constexpr int kFmtErrorStatus = 2;
+
+/// Why a file failed for want of memory, after its name.
+inline constexpr std::string_view kOutOfMemoryReading = "out of memory while reading it";
 
 /// Makes a failed write of standard output report itself and end the process with status 2.
 void CheckStandardOutput();
@@ -21,3 +26,7 @@ void ReportError(std::string_view message);
 
 /// Flushes standard output and ends the process with `status`.
 [[noreturn]] void EndFmt(int status);
+
+/// Whether `input` is the regular file that standard output writes to, so that converting it
+/// would read what the run itself appends.
+bool IsStandardOutput(const struct stat& input);

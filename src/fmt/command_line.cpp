@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kSynopsis =
-    "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check | -d|--diff | -w|--write] [-j N]\n"
+    "Usage: orvelt-fmt [-U] [-F] [-R] [-c|--check [-z] | -d|--diff | -w|--write] [-j N]\n"
     "                  [--quiet | --verbose]\n"
     "                  [--files-from FILE [-0] | --stdin-filename PATH] [--no-ignore]\n"
     "                  [--config FILE | --no-config]\n"
@@ -79,6 +79,9 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
       app.add_flag("-d,--diff", diff, "print a unified diff of what the conversion would change");
   CLI::Option* writeFlag =
       app.add_flag("-w,--write", write, "rewrite each file the conversion changes, safely");
+  app.add_flag("-z", settings.nulListing,
+               "with --check, end each path with a NUL byte instead of a line feed, unquoted")
+      ->needs(checkFlag);
   checkFlag->excludes(diffFlag, writeFlag);
   diffFlag->excludes(writeFlag);
   CLI::Option* quiet =

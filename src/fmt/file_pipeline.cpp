@@ -1,17 +1,25 @@
-// This file implements the per-file pipeline over open(2), the streaming conversion and the safe
-// rewrite.
+// This file implements the per-file pipeline over the opened source, the streaming conversion and
+// the safe rewrite.
 #include "fmt/file_pipeline.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
+#include "fmt/checked_output.h"
 #include "fmt/input_conversion.h"
 #include "fmt/safe_write.h"
+#include "os/quoted_name.h"
 
 namespace {
+
+// Why a file's diff is refused.
+std::string LineTooLong() {
+  return "a line longer than " + std::to_string(kLongestDiffLine >> 20) +
+         " MiB, too long to show in a diff";
+}
 
 std::string Reason(int error) {
   return error != 0 ? std::strerror(error) : std::string();
@@ -53,28 +61,75 @@ std::vector<ChangedWord> ChangedWords(int fd, const std::string& path, const Fmt
   return finder.Finish();
 }
 
-// Rewrites the regular file open as `fd` at `path` when its conversion differs from it.
-FileOutcome Rewrite(const std::string& path, int fd, const FmtRun& run, FileWork& work) {
+// The line that --check prints for the file `path`: quoted where it must be, or raw and ended by
+// a NUL byte with -z.
+std::string CheckLine(const std::string& path, const FmtSettings& settings) {
+  const std::string_view shown = ShownPath(path, settings);
+  if (settings.nulListing) return std::string(shown) + '\0';
+  return QuoteName(shown) + "\n";
+}
+
+// Rewrites the walked file `item`, open as `source`, when its conversion differs from it.
+FileOutcome Rewrite(const WalkItem& item, const SourceFile& source, const FmtRun& run,
+                    FileWork& work) {
   FileOutcome outcome;
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return {.output = {}, .error = Reason(errno)};
-  int error = S_ISDIR(status.st_mode) ? EISDIR : 0;
-  outcome.changed = error == 0 && ConversionDiffers(fd, path, run, work, error);
+  int error = 0;
+  outcome.changed = ConversionDiffers(source.fd(), item.path, run, work, error);
   if (error != 0 || !outcome.changed) {
     outcome.error = Reason(error);
     return outcome;
   }
   // Only a file that differs is read a second time, converted straight into the new file.
-  if (::lseek(fd, 0, SEEK_SET) != 0) {
+  if (::lseek(source.fd(), 0, SEEK_SET) != 0) {
     outcome.error = Reason(errno);
     return outcome;
   }
-  outcome.error =
-      ReplaceFileSafely(path, status, [&](const std::function<bool(std::string_view)>& write) {
-        return Reason(ConvertForRun(
-            fd, path, run, *work.conversion,
-            [&](std::string_view, std::string_view converted) { return write(converted); }));
-      });
+  const OpenedFile file = {
+      .dirFd = source.dirFd(), .name = item.name, .fd = source.fd(), .status = source.status()};
+  outcome.error = ReplaceFileSafely(file, [&](const std::function<bool(std::string_view)>& write) {
+    return Reason(ConvertForRun(
+        source.fd(), item.path, run, *work.conversion,
+        [&](std::string_view, std::string_view converted) { return write(converted); }));
+  });
+  return outcome;
+}
+
+FileOutcome ProcessOpened(const WalkItem& item, const SourceFile& source, const FmtRun& run,
+                          FileWork& work) {
+  const FmtSettings& settings = run.settings;
+  const std::string& path = item.path;
+  FileOutcome outcome;
+  int error = 0;
+  switch (settings.mode) {
+    case FmtMode::Print:  // streamed to standard output without the pipeline
+    case FmtMode::Check:
+      if (settings.report) {
+        outcome.words = ChangedWords(source.fd(), path, run, work, error);
+        outcome.changed = !outcome.words.empty();
+        break;
+      }
+      outcome.changed = ConversionDiffers(source.fd(), path, run, work, error);
+      if (outcome.changed) outcome.output = CheckLine(path, settings);
+      break;
+    case FmtMode::Diff: {
+      UnifiedDiff diff(ShownPath(path, settings), run.look);
+      bool tooLong = false;
+      error = ConvertForRun(source.fd(), path, run, *work.conversion,
+                            [&](std::string_view original, std::string_view converted) {
+                              tooLong = !diff.Add(original, converted);
+                              return !tooLong;
+                            });
+      if (tooLong) return {.output = {}, .error = LineTooLong()};
+      if (error == 0) outcome.output = diff.Finish();
+      outcome.changed = !outcome.output.empty();
+      break;
+    }
+    case FmtMode::Write:
+      if (path != kStandardInputName) return Rewrite(item, source, run, work);
+      error = ConvertInto(outcome.output, source.fd(), path, run, work);
+      break;
+  }
+  if (error != 0) return {.output = {}, .error = Reason(error)};
   return outcome;
 }
 
@@ -90,46 +145,19 @@ int ConvertForRun(int fd, const std::string& path, const FmtRun& run, Conversion
                            KeepLines(excluded ? kNoLine : run.lines->Of(path), take));
 }
 
-FileOutcome ProcessFile(const std::string& path, const FmtRun& run, FileWork& work) {
+FileOutcome ProcessFile(const WalkItem& item, const FmtRun& run, FileWork& work) {
   const FmtSettings& settings = run.settings;
   work.conversion->projectWords = run.projectWords;
   // A file none of whose lines may change has nothing to check, show or rewrite.
-  if (run.lines != nullptr && run.lines->Of(path).Empty() && settings.mode != FmtMode::Print &&
-      path != kStandardInputName) {
+  if (run.lines != nullptr && run.lines->Of(item.path).Empty() && settings.mode != FmtMode::Print &&
+      item.path != kStandardInputName) {
     return {};
   }
-  const OpenInput input(path);
-  if (input.error() != 0) return {.output = {}, .error = Reason(input.error())};
-  const bool standardInput = path == kStandardInputName;
-  FileOutcome outcome;
-  int error = 0;
-  switch (settings.mode) {
-    case FmtMode::Print:  // streamed to standard output without the pipeline
-    case FmtMode::Check:
-      if (settings.report) {
-        outcome.words = ChangedWords(input.fd(), path, run, work, error);
-        outcome.changed = !outcome.words.empty();
-        break;
-      }
-      outcome.changed = ConversionDiffers(input.fd(), path, run, work, error);
-      if (outcome.changed) outcome.output = std::string(ShownPath(path, settings)) + "\n";
-      break;
-    case FmtMode::Diff: {
-      UnifiedDiff diff(ShownPath(path, settings), run.look);
-      error = ConvertForRun(input.fd(), path, run, *work.conversion,
-                            [&](std::string_view original, std::string_view converted) {
-                              diff.Add(original, converted);
-                              return true;
-                            });
-      if (error == 0) outcome.output = diff.Finish();
-      outcome.changed = !outcome.output.empty();
-      break;
-    }
-    case FmtMode::Write:
-      if (!standardInput) return Rewrite(path, input.fd(), run, work);
-      error = ConvertInto(outcome.output, input.fd(), path, run, work);
-      break;
+  try {
+    const SourceFile source(item, SourceKinds::RegularOnly, work.directories);
+    if (!source.failure().empty()) return {.output = {}, .error = source.failure()};
+    return ProcessOpened(item, source, run, work);
+  } catch (const std::bad_alloc&) {
+    return {.output = {}, .error = std::string(kOutOfMemoryReading)};
   }
-  if (error != 0) return {.output = {}, .error = Reason(error)};
-  return outcome;
 }

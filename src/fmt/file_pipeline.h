@@ -20,7 +20,9 @@
 #include "fmt/input_conversion.h"
 #include "fmt/line_selection.h"
 #include "fmt/settings.h"
+#include "fmt/source_file.h"
 #include "fmt/unified_diff.h"
+#include "fmt/walk.h"
 
 /// The run as the work on each file sees it: the settings, what was gathered before the
 /// conversions, and how a diff looks.
@@ -39,6 +41,7 @@ struct FmtRun {
 /// What one worker keeps from one file to the next.
 struct FileWork {
   std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();  ///< The engine's.
+  DirectoryCache directories;  ///< The directory of the last file.
 };
 
 /// What came of one file, for the one place that prints.
@@ -54,7 +57,7 @@ struct FileOutcome {
 int ConvertForRun(int fd, const std::string& path, const FmtRun& run, Conversion& conversion,
                   const ConvertedPiece& take);
 
-/// Converts the file `path` ("-": standard input) in `work` and does what the settings' mode
+/// Converts the walked file `item` (or standard input) in `work` and does what the settings' mode
 /// (--check, --diff or --write) says with it; standard input under --write is written converted
-/// to the output.
-FileOutcome ProcessFile(const std::string& path, const FmtRun& run, FileWork& work);
+/// to the output. A failure to find the memory for it fails the file, not the run.
+FileOutcome ProcessFile(const WalkItem& item, const FmtRun& run, FileWork& work);

@@ -1,7 +1,9 @@
 // The entry of orvelt-fmt: the command line and the project file make the settings, the walk
-// makes the list of files, and the mode runs over it. A closed pipe on standard output must fail
-// a write, which reports it, rather than end the process silently, so SIGPIPE is ignored; a
-// write beyond the file size limit must fail the same way, so SIGXFSZ is ignored too.
+// makes the list of files, and the mode runs over it. Closed standard descriptors get /dev/null
+// first, so that no file of the run takes their numbers and receives the messages. A closed pipe
+// on standard output must fail a write, which reports it, rather than end the process silently,
+// so SIGPIPE is ignored; a write beyond the file size limit must fail the same way, so SIGXFSZ
+// is ignored too (by CatchInterrupts). An interrupt removes the temporary files in progress.
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <span>
@@ -29,11 +32,14 @@
 #include "fmt/project_words_pass.h"
 #include "fmt/temp_files.h"
 #include "fmt/walk.h"
+#include "os/interrupts.h"
+#include "os/quoted_name.h"
 #include "os/standard_streams.h"
 #include "os/terminal.h"
 
 namespace {
 
+constexpr std::string_view kOutOfMemory = "out of memory";
 constexpr std::string_view kDirectoryWithoutMode =
     ": is a directory; add -c, -d or -w to check, diff or rewrite the files in it";
 constexpr std::string_view kLspAlone =
@@ -66,7 +72,7 @@ std::string ChooseLines(const FmtSettings& settings, std::span<const WalkItem> i
     }
     lines.emplace();
     for (const WalkItem& item : items) {
-      if (!item.error.empty()) continue;
+      if (!item.IsFile()) continue;
       const auto found = changed.find(RealPath(std::string(ShownPath(item.path, settings))));
       if (found != changed.end()) lines->byPath.emplace(item.path, found->second);
     }
@@ -103,7 +109,7 @@ std::string CompleteSettings(const FmtCommand& command, FmtSettings& settings) {
   if (!settings.filesFrom.empty()) {
     const std::string failure =
         ReadPathList(settings.filesFrom, settings.nulSeparated, settings.paths);
-    if (!failure.empty()) return std::string(InputSubject(settings.filesFrom)) + ": " + failure;
+    if (!failure.empty()) return InputSubject(settings.filesFrom) + ": " + failure;
   } else if (settings.paths.empty()) {
     settings.paths.emplace_back(kStandardInputName);
   }
@@ -118,7 +124,7 @@ void FindExcluded(const FmtSettings& settings, const ExcludePatterns& patterns,
                   std::vector<WalkItem>& items, std::set<std::string>& excluded) {
   for (const WalkItem& item : items) {
     const std::string_view shown = ShownPath(item.path, settings);
-    if (item.error.empty() && shown != kStandardInputName &&
+    if (item.IsFile() && shown != kStandardInputName &&
         patterns.Excludes(std::string(shown), false)) {
       excluded.insert(item.path);
     }
@@ -157,13 +163,8 @@ std::string GatherWords(const FmtSettings& settings, std::span<const WalkItem> i
   EndFmt(kFmtErrorStatus);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
-  StartInterruptWatch();
-  CheckStandardOutput();
+// The run, from the command line to its status.
+int RunFmt(int argc, char** argv) {
   const std::size_t argCount = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
   FmtCommand command = ParseFmtCommandLine({argv + 1, argCount});
   switch (command.action) {
@@ -197,13 +198,15 @@ int main(int argc, char** argv) {
   // A pattern that can never match refuses the project file before the walk.
   std::string badPattern;
   const ExcludePatterns excludes(settings.exclude, settings.projectDir, badPattern);
-  if (!badPattern.empty()) Refuse(settings.projectFile + ": " + badPattern);
+  if (!badPattern.empty()) Refuse(QuoteName(settings.projectFile) + ": " + badPattern);
   std::vector<WalkItem> items;
   if (settings.mode == FmtMode::Print && !settings.listWords) {
     const auto directory = std::ranges::find_if(settings.paths, IsDirectory);
-    if (directory != settings.paths.end()) Refuse(*directory + std::string(kDirectoryWithoutMode));
+    if (directory != settings.paths.end()) {
+      Refuse(InputSubject(*directory) + std::string(kDirectoryWithoutMode));
+    }
     for (const std::string& path : settings.paths)
-      items.push_back({path, {}});
+      items.push_back({.path = path});
   } else {
     items = WalkPaths(settings);
   }
@@ -229,5 +232,20 @@ int main(int argc, char** argv) {
     const TerminalSetup terminal = DetectTerminal();
     run.look = {.colours = terminal.colours, .terminal = terminal.shown};
   }
-  EndFmt(RunMode(items, run));
+  return RunMode(items, run);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OpenMissingStandardDescriptors();
+  ::signal(SIGPIPE, SIG_IGN);
+  CatchInterrupts(EndRemovingTempFiles);
+  CheckStandardOutput();
+  try {
+    EndFmt(RunFmt(argc, argv));
+  } catch (const std::bad_alloc&) {
+    ReportError(kOutOfMemory);
+    EndRemovingTempFiles(kFmtErrorStatus);
+  }
 }

@@ -12,7 +12,9 @@
 #include "fmt/file_pipeline.h"
 #include "fmt/input_conversion.h"
 #include "fmt/parallel_run.h"
+#include "fmt/source_file.h"
 #include "fmt/word_report.h"
+#include "os/interrupts.h"
 
 namespace {
 
@@ -47,18 +49,20 @@ int PrintConversions(const FmtRun& run) {
   int status = kUnchanged;
   const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
   conversion->projectWords = run.projectWords;
+  DirectoryCache directories;  // unused: named paths are opened as they are named
   for (const std::string& path : run.settings.paths) {
-    const OpenInput input(path);
-    int error = input.error();
-    if (error == 0) {
-      error = ConvertForRun(input.fd(), path, run, *conversion,
-                            [](std::string_view, std::string_view converted) {
-                              WriteOutput(converted);
-                              return true;
-                            });
+    const SourceFile source({.path = path}, SourceKinds::RegularOrPipes, directories);
+    std::string failure = source.failure();
+    if (failure.empty()) {
+      const int error = ConvertForRun(source.fd(), path, run, *conversion,
+                                      [](std::string_view, std::string_view converted) {
+                                        WriteOutput(converted);
+                                        return true;
+                                      });
+      if (error != 0) failure = std::strerror(error);
     }
-    if (error != 0) ReportError(std::string(InputSubject(path)) + ": " + std::strerror(error));
-    status = Worse(status, error != 0, false);
+    if (!failure.empty()) ReportError(InputSubject(path) + ": " + failure);
+    status = Worse(status, !failure.empty(), false);
   }
   return status;
 }
@@ -76,17 +80,17 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
   RunInOrder<FileWork>(
       items.size(), settings.jobs,
       [&](std::size_t index, FileWork& work) {
+        EndIfInterrupted();
         const WalkItem& item = items[index];
-        if (!item.error.empty()) return FileOutcome{.output = {}, .error = item.error};
-        return ProcessFile(item.path, run, work);
+        if (!item.IsFile()) return FileOutcome{.output = {}, .error = item.error};
+        return ProcessFile(item, run, work);
       },
       [&](std::size_t index, FileOutcome& outcome) {
+        const WalkItem& item = items[index];
+        if (!item.notice.empty()) ReportError(InputSubject(item.path) + ": " + item.notice);
         WriteOutput(outcome.output);
-        if (report)
-          WriteOutput(report->File(ShownPath(items[index].path, settings), outcome.words));
-        if (!outcome.error.empty()) {
-          ReportError(std::string(InputSubject(items[index].path)) + ": " + outcome.error);
-        }
+        if (report) WriteOutput(report->File(ShownPath(item.path, settings), outcome.words));
+        if (!outcome.error.empty()) ReportError(InputSubject(item.path) + ": " + outcome.error);
         status = Worse(status, !outcome.error.empty(), reportChanges && outcome.changed);
         const bool failed = !outcome.error.empty();
         ++(failed ? tally.failed : outcome.changed ? tally.changed : tally.unchanged);
@@ -94,7 +98,7 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
           const std::string_view what = !outcome.changed                  ? kLeftUnchanged
                                         : settings.mode == FmtMode::Write ? kRewritten
                                                                           : kWouldChange;
-          ReportError(std::string(InputSubject(items[index].path)) + std::string(what));
+          ReportError(InputSubject(item.path) + std::string(what));
         }
       });
   if (report) WriteOutput(report->End());

@@ -1,25 +1,11 @@
 // This file implements the conversion of one input over read(2) and the engine's block scanner.
 #include "fmt/input_conversion.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
-OpenInput::OpenInput(const std::string& path) {
-  if (path == kStandardInputName) {
-    fd_ = STDIN_FILENO;
-  } else {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) error_ = errno;
-  }
-}
-
-OpenInput::~OpenInput() {
-  if (fd_ > STDIN_FILENO) ::close(fd_);
-}
+#include "os/descriptor_io.h"
+#include "os/quoted_name.h"
 
 namespace {
 
@@ -56,9 +42,7 @@ int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion
   // Reads up to `capacity` bytes; 0 at the end of the input and after a failure.
   const auto read = [&](char* buffer, std::size_t capacity) -> std::size_t {
     if (error != 0) return 0;
-    ssize_t got;
-    while ((got = ::read(fd, buffer, capacity)) < 0 && errno == EINTR) {
-    }
+    const ssize_t got = ReadSome(fd, buffer, capacity);
     if (got >= 0) return static_cast<std::size_t>(got);
     error = errno;
     return 0;
@@ -79,14 +63,6 @@ void ConvertBytes(std::string_view text, const CaseOptions& options, Conversion&
       options, conversion, take);
 }
 
-std::string ConvertInput(std::string_view name, const CaseOptions& options, Conversion& conversion,
-                         const ConvertedPiece& take) {
-  const OpenInput input{std::string(name)};
-  if (input.error() != 0) return std::strerror(input.error());
-  const int error = ConvertDescriptor(input.fd(), options, conversion, take);
-  return error != 0 ? std::strerror(error) : std::string();
-}
-
-std::string_view InputSubject(std::string_view name) {
-  return name == kStandardInputName ? "standard input" : name;
+std::string InputSubject(std::string_view name) {
+  return name == kStandardInputName ? "standard input" : QuoteName(name);
 }

@@ -13,25 +13,6 @@
 #include "convert/scanner.h"
 #include "fmt/settings.h"
 
-/// An input open for reading, a named file or standard input ("-"); closes it unless it is
-/// standard input.
-class OpenInput {
- public:
-  explicit OpenInput(const std::string& path);
-  ~OpenInput();
-  OpenInput(const OpenInput&) = delete;
-  OpenInput& operator=(const OpenInput&) = delete;
-
-  /// The descriptor, -1 when the open failed.
-  int fd() const { return fd_; }
-  /// The errno of a failed open, 0 when none.
-  int error() const { return error_; }
-
- private:
-  int fd_ = -1;
-  int error_ = 0;
-};
-
 /// Receives the next `original` bytes and what they were converted to, of the same length; from
 /// a Ctrl-Z on, the two are the same bytes, kept as they are. Returns false to stop: nothing more
 /// of the input is read then.
@@ -47,10 +28,6 @@ int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion
 void ConvertBytes(std::string_view text, const CaseOptions& options, Conversion& conversion,
                   const ConvertedPiece& take);
 
-/// Converts the input `name` ("-" for standard input) with `options` in `conversion`, as
-/// ConvertDescriptor does. Returns the reason of a failure to open or read it, empty when none.
-std::string ConvertInput(std::string_view name, const CaseOptions& options, Conversion& conversion,
-                         const ConvertedPiece& take);
-
-/// The input's name as messages show it: "standard input" for "-".
-std::string_view InputSubject(std::string_view name);
+/// The input's name as messages and listings show it: "standard input" for "-", and a name
+/// quoted where it holds control characters (os/quoted_name.h).
+std::string InputSubject(std::string_view name);

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 
 #include <toml++/toml.h>
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 
-#include "os/whole_file.h"
+#include "fmt/whole_inputs.h"
+#include "os/quoted_name.h"
 
 namespace {
 
@@ -18,14 +18,98 @@ constexpr std::string_view kNotStrings = "not an array of strings";
 constexpr std::string_view kEmptyString = "an empty string";
 constexpr std::string_view kUnknownDialect = "not a known dialect (\"tp7\")";
 
+// How deep a project file may nest: far beyond any real one, and far below what the parser's
+// recursion survives.
+constexpr std::size_t kDeepestNesting = 64;
+constexpr std::string_view kTooDeep = "nested deeper than 64 levels (arrays, tables, dotted keys)";
+
 // Where a refusal points: "PATH:LINE: key 'NAME': WHAT".
-std::string Refusal(const std::string& path, const toml::source_region& where, std::string_view key,
+std::string Refusal(const std::string& path, std::size_t lineNumber, std::string_view key,
                     std::string_view what) {
-  std::string line = path + ":" + std::to_string(where.begin.line) + ": ";
+  std::string line = QuoteName(path) + ":" + std::to_string(lineNumber) + ": ";
   if (!key.empty()) line += "key '" + std::string(key) + "': ";
   for (const char c : what)
     line += c == '\n' ? ' ' : c;
   return line;
+}
+
+std::string Refusal(const std::string& path, const toml::source_region& where, std::string_view key,
+                    std::string_view what) {
+  return Refusal(path, where.begin.line, key, what);
+}
+
+// Where the string that opens at `i` (basic or literal, on one line or tripled on several)
+// ends: the index of its last quote, or of the byte before the line feed that leaves it
+// unterminated (the parser refuses that). Counts the line feeds inside it into `line`.
+std::size_t StringEnd(std::string_view text, std::size_t i, std::size_t& line) {
+  const char quote = text[i];
+  const std::string tripled(3, quote);
+  const std::size_t width = text.substr(i, 3) == tripled ? 3 : 1;
+  const std::string_view close = std::string_view(tripled).substr(0, width);
+  for (std::size_t j = i + width; j < text.size();) {
+    if (text.substr(j, width) == close) return j + width - 1;
+    if (text[j] == '\n') {
+      if (width == 1) return j - 1;
+      ++line;
+    }
+    const bool escape = quote == '"' && text[j] == '\\' && j + 1 < text.size();
+    if (escape && text[j + 1] == '\n') ++line;
+    j += escape ? 2 : 1;
+  }
+  return text.size() - 1;
+}
+
+// The line at which `text` nests deeper than kDeepestNesting, 0 when it does not: arrays and
+// inline tables open, plus the parts of the dotted key being read (a table heading's or a key's
+// before its "="), outside strings and comments. A float's point in a value is no key part.
+std::size_t TooDeepAt(std::string_view text) {
+  std::string brackets;  // the open '[' and '{' of values, innermost last
+  std::size_t line = 1;
+  std::size_t keyParts = 0;
+  bool keySide = true;  // reading a key (or a heading) rather than a value
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      i = StringEnd(text, i, line);
+      continue;
+    }
+    switch (c) {
+      case '#':
+        while (i + 1 < text.size() && text[i + 1] != '\n')
+          ++i;
+        break;
+      case '\n':
+        ++line;
+        if (brackets.empty()) keySide = true, keyParts = 0;
+        break;
+      case '.':
+        if (keySide) ++keyParts;
+        break;
+      case '=':
+        keySide = false;
+        keyParts = 0;
+        break;
+      case '[':
+      case '{':
+        if (keySide && brackets.empty()) break;  // a heading, [name] or [[name]]
+        brackets += c;
+        keySide = c == '{';
+        keyParts = 0;
+        break;
+      case ']':
+      case '}':
+        if (!brackets.empty()) brackets.pop_back();
+        break;
+      case ',':
+        keySide = !brackets.empty() && brackets.back() == '{';
+        keyParts = 0;
+        break;
+      default:
+        break;
+    }
+    if (brackets.size() + keyParts > kDeepestNesting) return line;
+  }
+  return 0;
 }
 
 // Reads an array of non-empty strings; returns the refusal of a value that is not one.
@@ -77,7 +161,10 @@ std::string FindProjectFileFrom(const std::string& start) {
 
 std::string ApplyProjectFile(const std::string& path, FmtSettings& settings) {
   std::string text;
-  if (!ReadWholeFile(path, text)) return path + ": " + std::strerror(errno);
+  if (std::string failure = ReadWholeInput(path, text, kLargestSettingsFile); !failure.empty()) {
+    return QuoteName(path) + ": " + failure;
+  }
+  if (const std::size_t line = TooDeepAt(text)) return Refusal(path, line, {}, kTooDeep);
   toml::table table;
   try {
     table = toml::parse(text, path);

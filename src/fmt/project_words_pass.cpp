@@ -1,17 +1,20 @@
 // This file implements the gathering pass over the word lists and the files' declarations.
 #include "fmt/project_words_pass.h"
 
-#include <cerrno>
-
 #include <algorithm>
-#include <cstring>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "convert/declarations.h"
+#include "fmt/checked_output.h"
 #include "fmt/input_conversion.h"
 #include "fmt/parallel_run.h"
+#include "fmt/source_file.h"
+#include "fmt/whole_inputs.h"
+#include "os/interrupts.h"
+#include "os/quoted_name.h"
 #include "os/rewindable_input.h"
 #include "os/whole_file.h"
 
@@ -26,6 +29,7 @@ struct FileDeclarations {
   };
   std::string letters;
   std::vector<Name> names;
+  bool outOfMemory = false;  // the file could not be read for want of memory
 };
 
 FileDeclarations DeclarationsOf(std::string_view text) {
@@ -37,15 +41,29 @@ FileDeclarations DeclarationsOf(std::string_view text) {
   return declared;
 }
 
+// What a worker of the pass keeps from one file to the next.
+struct DeclarationWork {
+  FileBuffer buffer;  // for the file in hand
+  DirectoryCache directories;
+};
+
 // Standard input, which the conversion reads after this pass, was made rewindable before it.
-// `buffer` is the worker's, for the file in hand.
 FileDeclarations ReadFileDeclarations(const WalkItem& item, std::string_view standardInput,
-                                      FileBuffer& buffer) {
-  if (!item.error.empty()) return {};
+                                      DeclarationWork& work) {
+  EndIfInterrupted();
+  if (!item.IsFile()) return {};
   if (item.path == kStandardInputName) return DeclarationsOf(standardInput);
-  // A source named as a fifo is left for the conversion to read.
-  if (!ReadWholeFile(item.path, buffer, /*regularOnly=*/true)) return {};
-  return DeclarationsOf(buffer.View());
+  try {
+    // A file that cannot be opened or read is passed over: the conversion reports it.
+    const SourceFile source(item, SourceKinds::RegularOnly, work.directories);
+    const auto size = static_cast<std::size_t>(std::max<off_t>(source.status().st_size, 0));
+    if (!source.failure().empty() || !ReadAll(source.fd(), work.buffer, size)) return {};
+    return DeclarationsOf(work.buffer.View());
+  } catch (const std::bad_alloc&) {
+    FileDeclarations failed;
+    failed.outOfMemory = true;
+    return failed;
+  }
 }
 
 }  // namespace
@@ -54,13 +72,17 @@ std::string GatherProjectWords(const FmtSettings& settings, std::span<const Walk
                                ProjectWords& words) {
   std::string list;
   for (const std::string& listPath : settings.wordFiles) {
-    if (!ReadWholeFile(listPath, list, /*regularOnly=*/false)) {
-      return listPath + ": " + std::strerror(errno);
+    const std::string listName = QuoteName(listPath);
+    if (std::string failure = ReadWholeInput(listPath, list, kLargestSettingsFile);
+        !failure.empty()) {
+      return listName + ": " + failure;
     }
-    if (auto refusal = words.AddWordList(listPath, list)) return *refusal;
+    if (auto refusal = words.AddWordList(listName, list)) return *refusal;
   }
   if (!settings.words.empty()) {
-    if (auto refusal = words.AddWords(settings.projectFile, settings.words)) return *refusal;
+    if (auto refusal = words.AddWords(QuoteName(settings.projectFile), settings.words)) {
+      return *refusal;
+    }
   }
   if (settings.dialect == kDialectTp7) words.AddTp7Dialect();
   if (!settings.declared) return {};
@@ -69,23 +91,31 @@ std::string GatherProjectWords(const FmtSettings& settings, std::span<const Walk
   const bool readsStandardInput = std::ranges::any_of(
       items, [](const WalkItem& item) { return item.path == kStandardInputName; });
   if (readsStandardInput) {
-    if (std::optional<std::string> bytes = MakeStandardInputRewindable()) {
-      standardInput = std::move(*bytes);
+    try {
+      if (std::optional<std::string> bytes = MakeStandardInputRewindable()) {
+        standardInput = std::move(*bytes);
+      }
+    } catch (const std::bad_alloc&) {
+      return InputSubject(kStandardInputName) + ": " + std::string(kOutOfMemoryReading);
     }
   }
-  RunInOrder<FileBuffer>(
+  std::string failure;
+  RunInOrder<DeclarationWork>(
       items.size(), settings.jobs,
-      [&](std::size_t index, FileBuffer& buffer) {
-        return ReadFileDeclarations(items[index], standardInput, buffer);
+      [&](std::size_t index, DeclarationWork& work) {
+        return ReadFileDeclarations(items[index], standardInput, work);
       },
-      [&items, &words, &settings](std::size_t index, FileDeclarations& declared) {
+      [&items, &words, &settings, &failure](std::size_t index, FileDeclarations& declared) {
+        if (declared.outOfMemory && failure.empty()) {
+          failure = InputSubject(items[index].path) + ": " + std::string(kOutOfMemoryReading);
+        }
+        const std::string file = QuoteName(ShownPath(items[index].path, settings));
         const std::string_view letters = declared.letters;
         std::size_t begin = 0;
         for (const auto& [end, line] : declared.names) {
-          words.AddDeclaration(letters.substr(begin, end - begin),
-                               ShownPath(items[index].path, settings), line);
+          words.AddDeclaration(letters.substr(begin, end - begin), file, line);
           begin = end;
         }
       });
-  return {};
+  return failure;
 }

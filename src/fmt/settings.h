@@ -31,9 +31,10 @@ struct FmtSettings {
 
   // What the run does and with how many threads.
   FmtMode mode = FmtMode::Print;
-  unsigned jobs = 1;     ///< At least 1.
-  bool quiet = false;    ///< --quiet: print only errors on standard error.
-  bool verbose = false;  ///< --verbose: name each file and what came of it on standard error.
+  bool nulListing = false;  ///< -z: --check lists each name raw, ended by a NUL byte.
+  unsigned jobs = 1;        ///< At least 1.
+  bool quiet = false;       ///< --quiet: print only errors on standard error.
+  bool verbose = false;     ///< --verbose: name each file and what came of it on standard error.
   /// --report: one finding per changed word, in this format, instead of one path per file.
   std::optional<ReportFormat> report;
 

@@ -1,81 +1,122 @@
-// This file implements the registry of temporary files under one mutex and the interrupt watch
-// as a thread in sigwait(3): a thread, unlike a signal handler, may take the mutex, so an
-// interrupt waits for a rename in progress and then sees exactly the files that still exist.
+// This file implements the registry of temporary names under one mutex: the end of the process
+// takes it and holds it, so an interrupt waits for a rename in progress and then sees exactly the
+// names that still exist.
 #include "fmt/temp_files.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <mutex>
-#include <thread>
+#include <utility>
 #include <vector>
+
+#include "os/dir_files.h"
 
 namespace {
 
+constexpr std::string_view kMarker = ".orvelt-";
+constexpr std::size_t kUniqueLength = 6;
+// Cut so that the temporary name stays within the 255 bytes of a file name.
+constexpr std::size_t kLongestKeptName = 200;
+constexpr int kNameAttempts = 100;
+
+struct TempName {
+  int dirFd;
+  std::string name;
+};
+
 std::mutex registryMutex;
-std::vector<std::string> registry;  // guarded by registryMutex
+std::vector<TempName> registry;  // guarded by registryMutex
+std::atomic<unsigned> tempCounter{0};
 
-sigset_t InterruptSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-    sigaddset(&signals, signal);
-  return signals;
+void Unregister(int dirFd, const std::string& name) {
+  std::erase_if(registry,
+                [&](const TempName& entry) { return entry.dirFd == dirFd && entry.name == name; });
 }
 
-// Removes every registered file; the caller holds registryMutex and ends the process next.
-void RemoveAllLocked() {
-  for (const std::string& path : registry)
-    ::unlink(path.c_str());
+// Six characters that no earlier name of this process had.
+std::string NextUnique() {
+  constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned value = tempCounter++;
+  std::string unique(kUniqueLength, '0');
+  for (std::size_t i = kUniqueLength; i-- > 0; value /= kDigits.size())
+    unique[i] = kDigits[value % kDigits.size()];
+  return unique;
 }
 
-void Unregister(const std::string& path) {
-  std::erase(registry, path);
+bool IsUniqueEnding(std::string_view text) {
+  return text.size() == kUniqueLength && std::ranges::all_of(text, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
 }
 
 }  // namespace
 
-void StartInterruptWatch() {
-  const sigset_t signals = InterruptSignals();
-  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals] {
-    int signal = 0;
-    while (::sigwait(&signals, &signal) != 0) {
-    }
-    EndRemovingTempFiles(128 + signal);
-  }).detach();
+std::string TempNameFor(std::string_view name, std::string_view unique) {
+  std::string temp = ".";
+  temp += name.substr(0, kLongestKeptName);
+  temp += kMarker;
+  temp += std::to_string(::getpid());
+  temp += '-';
+  temp += unique;
+  return temp;
 }
 
-int CreateRegisteredTempFile(const std::string& path) {
-  const std::lock_guard lock(registryMutex);
-  registry.push_back(path);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    const int error = errno;
-    registry.pop_back();  // the name may be another's: it must never be removed
-    errno = error;
+bool IsStaleTempName(std::string_view name) {
+  const std::size_t marker = name.rfind(kMarker);
+  if (!name.starts_with('.') || marker == std::string_view::npos || marker == 0) return false;
+  const std::string_view rest = name.substr(marker + kMarker.size());
+  int pid = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+  if (error != std::errc() || pid <= 0 || end == rest.data() + rest.size() || *end != '-') {
+    return false;
   }
+  if (!IsUniqueEnding(rest.substr(static_cast<std::size_t>(end - rest.data()) + 1))) return false;
+  // A process that lives (also one this process may not signal) may still be writing it.
+  return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+int NameRegisteredTempFile(int fd, int dirFd, const std::string& name, std::string& tempName) {
+  int error = EEXIST;
+  for (int attempt = 0; error == EEXIST && attempt < kNameAttempts; ++attempt) {
+    tempName = TempNameFor(name, NextUnique());
+    const std::lock_guard lock(registryMutex);
+    registry.push_back({dirFd, tempName});
+    error = NameUnnamedFile(fd, dirFd, tempName);
+    if (error != 0) registry.pop_back();  // the name may be another's: it must never be removed
+  }
+  return error;
+}
+
+int CreateRegisteredTempFile(int dirFd, const std::string& name, std::string& tempName) {
+  tempName = TempNameFor(name, "XXXXXX");
+  // The name is known only once the file exists, so the registry waits for it under the mutex.
+  const std::lock_guard lock(registryMutex);
+  const int fd = CreateUniqueFile(dirFd, tempName);
+  if (fd >= 0) registry.push_back({dirFd, tempName});
   return fd;
 }
 
-int RenameRegisteredTempFile(const std::string& tempPath, const std::string& target) {
+int RenameRegisteredTempFile(int dirFd, const std::string& tempName, const std::string& name) {
   const std::lock_guard lock(registryMutex);
-  if (::rename(tempPath.c_str(), target.c_str()) != 0) return errno;
-  Unregister(tempPath);
+  if (::renameat(dirFd, tempName.c_str(), dirFd, name.c_str()) != 0) return errno;
+  Unregister(dirFd, tempName);
   return 0;
 }
 
-void RemoveRegisteredTempFile(const std::string& tempPath) {
+void RemoveRegisteredTempFile(int dirFd, const std::string& tempName) {
   const std::lock_guard lock(registryMutex);
-  ::unlink(tempPath.c_str());
-  Unregister(tempPath);
+  ::unlinkat(dirFd, tempName.c_str(), 0);
+  Unregister(dirFd, tempName);
 }
 
 void EndRemovingTempFiles(int status) {
   registryMutex.lock();  // held to the end: no rename starts after the removal
-  RemoveAllLocked();
+  for (const TempName& entry : registry)
+    ::unlinkat(entry.dirFd, entry.name.c_str(), 0);
   ::_exit(status);
 }

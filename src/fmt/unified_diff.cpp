@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "os/code_page_437.h"
+#include "os/quoted_name.h"
 #include "os/utf8.h"
 
 namespace {
@@ -69,7 +70,7 @@ std::string Range(std::size_t first, std::size_t count) {
 
 }  // namespace
 
-void UnifiedDiff::Add(std::string_view original, std::string_view converted) {
+bool UnifiedDiff::Add(std::string_view original, std::string_view converted) {
   while (!original.empty()) {
     const std::size_t lineFeed = original.find('\n');
     const std::size_t size = lineFeed == std::string_view::npos ? original.size() : lineFeed + 1;
@@ -78,7 +79,9 @@ void UnifiedDiff::Add(std::string_view original, std::string_view converted) {
     original.remove_prefix(size);
     converted.remove_prefix(size);
     if (lineFeed != std::string_view::npos) EndLine();
+    if (line_.before.size() > kLongestDiffLine) return false;
   }
+  return true;
 }
 
 std::string UnifiedDiff::Finish() {
@@ -101,8 +104,8 @@ void UnifiedDiff::EndLine() {
     } else {
       if (out_.empty()) {
         // The tab ends the name, as diff -u ends it, so that patch takes a name with spaces whole.
-        ShowHeader(out_, look_, "--- a/" + name_ + "\t", kRed);
-        ShowHeader(out_, look_, "+++ b/" + name_ + "\t", kGreen);
+        ShowHeader(out_, look_, "--- " + QuoteName("a/" + name_) + "\t", kRed);
+        ShowHeader(out_, look_, "+++ " + QuoteName("b/" + name_) + "\t", kGreen);
       }
       inHunk_ = true;
       hunkFirst_ = lineNumber_ - 1 - leading_.size();

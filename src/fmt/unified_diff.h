@@ -27,13 +27,19 @@ struct DiffLook {
   bool terminal = false;
 };
 
-/// The diff of one input named NAME, with the headers "--- a/NAME\t" and "+++ b/NAME\t".
+/// The longest line a diff holds; a longer one refuses the diff of its file.
+inline constexpr std::size_t kLongestDiffLine = 16 << 20;
+
+/// The diff of one input named NAME, with the headers "--- a/NAME\t" and "+++ b/NAME\t" (the
+/// tab ends the name). A name that os/quoted_name.h quotes is quoted with its "a/" or "b/", as git
+/// quotes it, so that git apply and patch take it back: --- "a/new\nline.pas" and a tab.
 class UnifiedDiff {
  public:
   UnifiedDiff(std::string_view name, DiffLook look) : name_(name), look_(look) {}
 
   /// Takes the next bytes of the original and their conversion, which has the same length.
-  void Add(std::string_view original, std::string_view converted);
+  /// Returns false when a line grows longer than kLongestDiffLine: the diff is then refused.
+  bool Add(std::string_view original, std::string_view converted);
 
   /// Ends the input and returns the diff; empty when the conversion changes nothing.
   std::string Finish();

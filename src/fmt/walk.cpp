@@ -1,31 +1,61 @@
-// This file implements the walk over opendir(3) and stat(2), and the reading of path lists.
+// This file implements the walk over directory descriptors (openat(2), fstatat(2),
+// fdopendir(3)), and the reading of path lists.
 #include "fmt/walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <utility>
 
 #include "fmt/exclude_patterns.h"
 #include "fmt/git_ignores.h"
+#include "fmt/temp_files.h"
+#include "fmt/whole_inputs.h"
 #include "os/ascii_case.h"
-#include "os/whole_file.h"
+#include "os/dir_files.h"
+#include "os/interrupts.h"
 
 namespace {
 
 constexpr std::string_view kNotRegular = "not a regular file or directory";
+constexpr std::string_view kLeftoverRemoved =
+    "removed this temporary file, which a run that was killed left";
 
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir == ".") return name;
   return dir.ends_with('/') ? dir + name : dir + "/" + name;
 }
+
+// The real path of `path`, every link on it followed; false with errno set when there is none.
+bool RealPath(const std::string& path, std::string& real) {
+  const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                          &::free);
+  if (!resolved) return false;
+  real = resolved.get();
+  return true;
+}
+
+// A descriptor that closes itself.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 class Walker {
  public:
@@ -33,58 +63,112 @@ class Walker {
 
   void Named(const std::string& path) {
     if (path == kStandardInputName) {
-      items_.push_back({path, {}});
+      items_.push_back({.path = path});
       return;
     }
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0) {
-      items_.push_back({path, std::strerror(errno)});
+    std::string real;
+    if (::stat(path.c_str(), &status) != 0 || !RealPath(path, real)) {
+      Failed(path, std::strerror(errno));
     } else if (S_ISDIR(status.st_mode)) {
       if (!settings_.noIgnore) ignores_.AddRoot(path);
-      Directory(path);
+      const Descriptor dir(OpenDirectoryNoFollow(real));
+      const Descriptor listing(
+          dir.get() < 0 ? -1 : ::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (listing.get() < 0) {
+        Failed(path, std::strerror(errno));
+      } else {
+        Directory(listing.get(), path, std::make_shared<const std::string>(real));
+      }
     } else if (S_ISREG(status.st_mode)) {
-      File(path, status);
+      const std::size_t slash = real.rfind('/');
+      File(path, status,
+           std::make_shared<const std::string>(slash == 0 ? "/" : real.substr(0, slash)),
+           real.substr(slash + 1));
     } else {
-      items_.push_back({path, std::string(kNotRegular)});
+      Failed(path, std::string(kNotRegular));
     }
   }
 
   std::vector<WalkItem> Take() { return std::move(items_); }
 
  private:
-  void File(const std::string& path, const struct stat& status) {
-    if (seen_.insert({status.st_dev, status.st_ino}).second) items_.push_back({path, {}});
+  void Failed(const std::string& path, std::string error) {
+    items_.push_back({.path = path, .error = std::move(error)});
   }
 
-  void Directory(const std::string& path) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) {
-      items_.push_back({path, std::strerror(errno)});
+  void File(const std::string& path, const struct stat& status,
+            const std::shared_ptr<const std::string>& dir, std::string name) {
+    if (seen_.insert({status.st_dev, status.st_ino}).second) {
+      items_.push_back({.path = path, .dir = dir, .name = std::move(name)});
+    }
+  }
+
+  // Walks the directory open as `fd` (for reading), shown as `path`, whose real path is `real`.
+  void Directory(int fd, const std::string& path, const std::shared_ptr<const std::string>& real) {
+    EndIfInterrupted();
+    std::vector<std::string> names;
+    if (const int error = ListNames(fd, names)) {
+      Failed(path, std::strerror(error));
       return;
     }
-    std::vector<std::string> names;
+    for (const std::string& name : names) {
+      const std::string child = Join(path, name);
+      if (name.starts_with('.')) {
+        if (settings_.mode == FmtMode::Write && IsStaleTempName(name)) {
+          RemoveLeftover(fd, child, name);
+        }
+        continue;
+      }
+      struct stat status;
+      if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        Failed(child, std::strerror(errno));
+      } else if (S_ISDIR(status.st_mode)) {
+        if (Excluded(child, true) || ignores_.Ignored(child)) continue;
+        const Descriptor sub(
+            ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (sub.get() < 0) {
+          Failed(child, std::strerror(errno));
+        } else {
+          const std::string parent = *real == "/" ? "" : *real;
+          Directory(sub.get(), child, std::make_shared<const std::string>(parent + "/" + name));
+        }
+      } else if (S_ISREG(status.st_mode) && HasExtension(name) && !Excluded(child, false) &&
+                 !ignores_.Ignored(child)) {
+        File(child, status, real, name);
+      }
+    }
+  }
+
+  // The names in the directory open as `fd`, sorted by their bytes; returns 0 or errno.
+  static int ListNames(int fd, std::vector<std::string>& names) {
+    const int copy = ::dup(fd);  // closedir closes the descriptor it was made from
+    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (dir == nullptr) {
+      const int error = errno;
+      if (copy >= 0) ::close(copy);
+      return error;
+    }
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
-      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
     }
     const int error = errno;
     ::closedir(dir);
-    if (error != 0) {
-      items_.push_back({path, std::strerror(error)});
+    std::ranges::sort(names);
+    return error;
+  }
+
+  // Removes the temporary file `name` that a killed run left in the directory open as `fd`.
+  void RemoveLeftover(int fd, const std::string& path, const std::string& name) {
+    struct stat status;
+    if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode)) {
       return;
     }
-    std::ranges::sort(names);
-    for (const std::string& name : names) {
-      const std::string child = Join(path, name);
-      struct stat status;
-      if (::lstat(child.c_str(), &status) != 0) {
-        items_.push_back({child, std::strerror(errno)});
-      } else if (S_ISDIR(status.st_mode)) {
-        if (!Excluded(child, true) && !ignores_.Ignored(child)) Directory(child);
-      } else if (S_ISREG(status.st_mode) && HasExtension(name) && !Excluded(child, false) &&
-                 !ignores_.Ignored(child)) {
-        File(child, status);
-      }
+    if (::unlinkat(fd, name.c_str(), 0) == 0) {
+      items_.push_back({.path = path, .notice = std::string(kLeftoverRemoved)});
     }
   }
 
@@ -124,13 +208,10 @@ bool IsDirectory(const std::string& path) {
 
 std::string ReadPathList(const std::string& listPath, bool nulSeparated,
                          std::vector<std::string>& paths) {
-  const bool standardInput = listPath == kStandardInputName;
-  const int fd = standardInput ? STDIN_FILENO : ::open(listPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
   std::string bytes;
-  const int error = ReadAll(fd, bytes) ? 0 : errno;
-  if (!standardInput) ::close(fd);
-  if (error != 0) return std::strerror(error);
+  if (std::string failure = ReadWholeInput(listPath, bytes, kLargestPathList); !failure.empty()) {
+    return failure;
+  }
   const char separator = nulSeparated ? '\0' : '\n';
   for (std::size_t start = 0; start < bytes.size();) {
     const std::size_t end = std::min(bytes.find(separator, start), bytes.size());

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "os/interrupts.h"
+#include "os/descriptor_io.h"
 #include "os/io_codes.h"
 
 namespace {
@@ -61,26 +61,16 @@ int CreateExclusive(const std::string& path, const FileIdentity& like, int& fd) 
 
 int ReadBlock(int fd, char* buffer, std::size_t capacity, std::size_t& got) {
   got = 0;
-  ssize_t count;
-  while ((count = ::read(fd, buffer, capacity)) < 0 && errno == EINTR)
-    EndIfInterrupted();
+  const ssize_t count = ReadSome(fd, buffer, capacity);
   if (count < 0) return Failure(IoDirection::Reading);
   got = static_cast<std::size_t>(count);
   return IoOk;
 }
 
 int WriteBlock(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t count = ::write(fd, data.data(), data.size());
-    if (count < 0 && errno == EINTR) {
-      EndIfInterrupted();
-      continue;
-    }
-    if (count < 0) return Failure();
-    if (count == 0) return IoDiskWriteError;
-    data.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return IoOk;
+  // A write that takes nothing reports EIO, which is the disk write error too.
+  const int error = WriteAll(fd, data);
+  return error == 0 ? IoOk : IoCodeFromErrno(error);
 }
 
 int SyncToDisk(int fd, const std::string& path) {

@@ -33,6 +33,14 @@ void CatchInterrupts(ProgramEnd end) {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
+void KeepInterruptsOffThisThread() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&signals, signal);
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
 int CaughtSignal() {
   return caughtSignal;
 }

@@ -4,8 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "os/descriptor_io.h"
 #include "os/whole_file.h"
 
 std::optional<std::string> MakeStandardInputRewindable() {
@@ -13,14 +12,7 @@ std::optional<std::string> MakeStandardInputRewindable() {
   if (!ReadAll(STDIN_FILENO, bytes)) return std::nullopt;
   const int copy = ::memfd_create("standard input", MFD_CLOEXEC);
   if (copy < 0) return std::nullopt;
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t put = ::write(copy, bytes.data() + written, bytes.size() - written);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    written += static_cast<std::size_t>(put);
-  }
-  const bool replaced = written == bytes.size() && ::lseek(copy, 0, SEEK_SET) == 0 &&
+  const bool replaced = WriteAll(copy, bytes) == 0 && ::lseek(copy, 0, SEEK_SET) == 0 &&
                         ::dup2(copy, STDIN_FILENO) == STDIN_FILENO;
   ::close(copy);
   if (!replaced) return std::nullopt;

@@ -1,13 +1,14 @@
 // This file implements the standard streams over write(2): one buffer, no system call per byte.
 #include "os/standard_streams.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "os/interrupts.h"
+#include "os/descriptor_io.h"
 
 namespace {
 
@@ -19,28 +20,26 @@ OutputFailureHandler onOutputFailure = nullptr;
 char buffer[kBufferSize];
 std::size_t buffered = 0;
 
-// Returns 0, or the errno of the write that failed.
-int WriteFully(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) {
-      EndIfInterrupted();  // a terminal stopped with Ctrl-S must not hold off an interrupt
-      continue;
-    }
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
 void WriteOutputFully(const char* data, std::size_t size) {
-  const int error = WriteFully(outputFd, data, size);
+  const int error = WriteAll(outputFd, {data, size});
   if (error != 0 && onOutputFailure != nullptr) onOutputFailure(error);
 }
 
 }  // namespace
+
+void OpenMissingStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is `fd` itself, as the ones below it are open. Without /dev/null, a
+    // descriptor of the root directory with O_PATH fails every read and write alike.
+    int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened < 0) opened = ::open("/", O_PATH);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
 
 void SetStandardOutputFailureHandler(OutputFailureHandler handler) {
   onOutputFailure = handler;
@@ -84,5 +83,5 @@ void WriteStandardErrorLine(std::string_view line) {
   FlushStandardOutput();
   std::string text(line);
   text += '\n';
-  static_cast<void>(WriteFully(STDERR_FILENO, text.data(), text.size()));
+  static_cast<void>(WriteAll(STDERR_FILENO, text));
 }

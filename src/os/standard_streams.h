@@ -10,6 +10,11 @@
 #include <span>
 #include <string_view>
 
+/// Puts /dev/null on each of the descriptors 0, 1 and 2 that is closed, so that no file the run
+/// opens later takes one of their numbers and receives what is meant for a standard stream. Call
+/// first of all, before anything is opened.
+void OpenMissingStandardDescriptors();
+
 /// Called with the errno of a failed write of standard output; nullptr drops failures.
 using OutputFailureHandler = void (*)(int error);
 

@@ -1,21 +1,37 @@
 // Whole inputs read into memory at once: the small files a run reads before it converts anything
 // (a project file, a list of paths, word lists), the sources whose declarations are gathered, and
-// standard input when it must be read twice.
+// standard input when it must be read twice. One read loop serves them all.
+//
+// A named input that a run reads whole is a regular file or a pipe and is read up to a limit: a
+// device such as /dev/zero, or a file larger than the limit, is refused instead of filling the
+// memory.
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
-/// Appends everything left to read on `fd` to `bytes`, `expected` bytes being a hint of how
-/// many (0 when unknown); false with errno set when a read fails (`bytes` then holds what came).
-bool ReadAll(int fd, std::string& bytes, std::size_t expected = 0);
+/// No limit on the size of a whole read.
+inline constexpr std::size_t kNoSizeLimit = std::numeric_limits<std::size_t>::max();
 
-/// Replaces `bytes` with the file at `path`; a directory is refused (EISDIR), and with
-/// `regularOnly` anything but a regular file is refused (EINVAL) without waiting for a writer.
-/// False with errno set when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool regularOnly = false);
+/// Appends everything left to read on `fd` to `bytes`, `expected` bytes being a hint of how
+/// many (0 when unknown). False with errno set when a read fails, EFBIG when more than `limit`
+/// bytes come (`bytes` then holds what came).
+bool ReadAll(int fd, std::string& bytes, std::size_t expected = 0,
+             std::size_t limit = kNoSizeLimit);
+
+/// How a whole read of a named file ended.
+enum class WholeFileRead {
+  Read,
+  Failed,    ///< Opening or reading failed: errno says why (EFBIG: larger than the limit).
+  NotAFile,  ///< Neither a regular file nor a pipe (a directory, a device, a socket).
+};
+
+/// Replaces `bytes` with the file at `path`, a regular file or a fifo (which waits for its
+/// writer), of at most `limit` bytes.
+WholeFileRead ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit);
 
 /// A buffer for files read whole one after another: it grows to the largest and is used again,
 /// and its bytes are not zeroed before a file is read into them (for the many small files of a
@@ -25,7 +41,8 @@ class FileBuffer {
   std::string_view View() const { return {bytes_.get(), size_}; }
 
  private:
-  friend bool ReadWholeFile(const std::string& path, FileBuffer& buffer, bool regularOnly);
+  friend bool ReadAll(int fd, FileBuffer& buffer, std::size_t size);
+  friend struct FileBufferRoom;
   void Reserve(std::size_t wanted);
 
   std::unique_ptr<char[]> bytes_;
@@ -33,6 +50,8 @@ class FileBuffer {
   std::size_t size_ = 0;
 };
 
-/// As ReadWholeFile above, into `buffer`; a regular file is taken as whole once it has given the
-/// size it has, without the further read that would find its end.
-bool ReadWholeFile(const std::string& path, FileBuffer& buffer, bool regularOnly = false);
+/// Replaces what `buffer` holds with what is left to read on `fd`, the regular file of `size`
+/// bytes (0 when unknown): once it has given that many it is taken as whole, without the further
+/// read that would find its end. False with errno set when a read fails; std::bad_alloc when
+/// the memory is not there.
+bool ReadAll(int fd, FileBuffer& buffer, std::size_t size);

@@ -1,5 +1,6 @@
 #include "os/whole_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-TEST(WholeFile, ReadsEveryByteAndRefusesWhatIsNoFile) {
+TEST(WholeFile, ReadsEveryByteUpToTheLimitAndRefusesWhatIsNoFile) {
   TempDir dir;
   // Larger than one read's chunk and not a multiple of it, with NUL and CR bytes inside.
   std::string large;
@@ -22,43 +23,55 @@ TEST(WholeFile, ReadsEveryByteAndRefusesWhatIsNoFile) {
   dir.Write("large.bin", large);
   dir.Write("small.txt", "unit A;\r\n");
   ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
 
   struct Case {
-    const char* name;
-    bool regularOnly;
-    int error;  // 0 when the read succeeds
+    std::string path;
+    std::size_t limit;
+    WholeFileRead read;
+    int error;  // errno after a failure
     std::string bytes;
   };
   const Case cases[] = {
-      {"empty.txt", false, 0, ""},
-      {"large.bin", true, 0, large},
-      {"small.txt", true, 0, "unit A;\r\n"},  // after a larger file in the same buffer
-      {"missing", false, ENOENT, ""},
-      {"folder", false, EISDIR, ""},
-      {"folder", true, EISDIR, ""},
-      // Refused without waiting for a writer that never comes.
-      {"fifo", true, EINVAL, ""},
+      {dir / "empty.txt", 10, WholeFileRead::Read, 0, ""},
+      {dir / "large.bin", large.size(), WholeFileRead::Read, 0, large},
+      {dir / "large.bin", large.size() - 1, WholeFileRead::Failed, EFBIG, ""},
+      {dir / "small.txt", kNoSizeLimit, WholeFileRead::Read, 0, "unit A;\r\n"},
+      {dir / "missing", 10, WholeFileRead::Failed, ENOENT, ""},
+      {dir / "folder", 10, WholeFileRead::NotAFile, 0, ""},
+      // A device that never ends, refused before it is read.
+      {"/dev/zero", 10, WholeFileRead::NotAFile, 0, ""},
   };
-  FileBuffer buffer;  // one for all, as a worker of the declaration pass keeps it
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " limit " + std::to_string(c.limit));
     std::string bytes = "left over from the previous file";
     errno = 0;
-    const bool read = ReadWholeFile(dir / c.name, bytes, c.regularOnly);
+    const WholeFileRead read = ReadWholeFile(c.path, bytes, c.limit);
+    EXPECT_EQ(read, c.read);
     const int error = errno;
-    EXPECT_EQ(read, c.error == 0) << c.name;
-    EXPECT_EQ(read ? 0 : error, c.error) << c.name;
-    if (read) {
-      EXPECT_EQ(bytes, c.bytes) << c.name;
+    if (read == WholeFileRead::Failed) {
+      EXPECT_EQ(error, c.error);
     }
-    errno = 0;
-    const bool readIntoBuffer = ReadWholeFile(dir / c.name, buffer, c.regularOnly);
-    const int bufferError = errno;
-    EXPECT_EQ(readIntoBuffer, c.error == 0) << c.name;
-    EXPECT_EQ(readIntoBuffer ? 0 : bufferError, c.error) << c.name;
-    if (readIntoBuffer) {
-      EXPECT_EQ(buffer.View(), c.bytes) << c.name;
+    if (read == WholeFileRead::Read) {
+      EXPECT_EQ(bytes, c.bytes);
     }
+  }
+}
+
+TEST(WholeFile, ReadsFilesOneAfterAnotherIntoOneBuffer) {
+  TempDir dir;
+  std::string large(70001, 'x');
+  large[12345] = '\0';
+  dir.Write("large.bin", large);
+  dir.Write("small.txt", "unit A;\r\n");
+  FileBuffer buffer;  // one for all, as a worker of the declaration pass keeps it
+  for (const std::string name : {"large.bin", "small.txt", "large.bin"}) {
+    const int fd = ::open((dir / name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat status;
+    ASSERT_EQ(::fstat(fd, &status), 0);
+    EXPECT_TRUE(ReadAll(fd, buffer, static_cast<std::size_t>(status.st_size)));
+    ::close(fd);
+    EXPECT_EQ(buffer.View(), dir.Read(name)) << name;
   }
 }
 
@@ -66,37 +79,54 @@ TEST(WholeFile, ReadsAFileThatStatesNoSizeToItsEnd) {
   // Files of /proc have the size 0 and yet content: they are read until a read finds the end.
   std::string bytes;
   FileBuffer buffer;
-  ASSERT_TRUE(ReadWholeFile("/proc/self/maps", bytes));
-  ASSERT_TRUE(ReadWholeFile("/proc/self/maps", buffer));
+  ASSERT_EQ(ReadWholeFile("/proc/self/maps", bytes, kNoSizeLimit), WholeFileRead::Read);
+  const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  ASSERT_TRUE(ReadAll(fd, buffer, 0));
+  ::close(fd);
   EXPECT_GT(bytes.size(), 0u);
   EXPECT_GT(buffer.View().size(), 0u);
   EXPECT_EQ(buffer.View().back(), '\n');
 }
 
-TEST(WholeFile, ReadAllAppendsWhatAPipeDeliversToItsEnd) {
+// Sends 120,000 bytes into a pipe from a child, larger than the pipe's buffer, so that the child
+// fills it while the reader drains it; returns the reading end.
+int PipeFromWriter(pid_t& child) {
   int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  const std::string sent(40000, 'x');
-  // Larger than the pipe's buffer: a writer child fills it while the reader drains it.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  EXPECT_EQ(::pipe(pipeEnds), 0);
+  child = ::fork();
   if (child == 0) {
     ::close(pipeEnds[0]);
-    for (std::size_t done = 0; done < 3 * sent.size();) {
-      const ssize_t put = ::write(pipeEnds[1], sent.data(), sent.size());
-      if (put <= 0) ::_exit(1);
-      done += static_cast<std::size_t>(put);
+    const std::string sent(40000, 'x');
+    for (int i = 0; i < 3; ++i) {
+      if (::write(pipeEnds[1], sent.data(), sent.size()) <= 0) ::_exit(1);
     }
     ::_exit(0);
   }
   ::close(pipeEnds[1]);
-  std::string bytes = "kept:";
-  EXPECT_TRUE(ReadAll(pipeEnds[0], bytes));
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_EQ(bytes.size(), 5 + 3 * sent.size());
-  EXPECT_EQ(bytes.substr(0, 5), "kept:");
+  return pipeEnds[0];
+}
+
+TEST(WholeFile, ReadAllAppendsWhatAPipeDeliversUpToTheLimit) {
+  for (const std::size_t limit : {kNoSizeLimit, std::size_t{120000}, std::size_t{100000}}) {
+    SCOPED_TRACE(limit);
+    pid_t child;
+    const int fd = PipeFromWriter(child);
+    std::string bytes = "kept:";
+    errno = 0;
+    const bool read = ReadAll(fd, bytes, 0, limit);
+    const int error = errno;
+    ::close(fd);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(bytes.substr(0, 5), "kept:");
+    if (limit >= 120000) {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(bytes.size(), 5u + 120000);
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error, EFBIG);
+      EXPECT_LE(bytes.size(), 5 + limit + 1);  // it stopped at the limit
+    }
+  }
 }
 
 }  // namespace
