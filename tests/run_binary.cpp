@@ -5,11 +5,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -18,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -56,6 +62,13 @@ struct ChildStreams {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ::signal(SIGXFSZ, SIG_IGN);
   }
+  if (run.addressSpaceLimit != RLIM_INFINITY) {
+    const rlimit limit{run.addressSpaceLimit, run.addressSpaceLimit};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+  if (run.withoutUnnamedFiles && !RefuseUnnamedFiles()) ::_exit(123);
+  for (const int fd : run.closed)
+    ::close(fd);
   if (run.asNobody &&
       (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
     ::_exit(121);
@@ -262,6 +275,31 @@ std::string FindProgram(std::string_view name) {
 
 bool CanRunAsNobody() {
   return ::geteuid() == 0;
+}
+
+bool RefuseUnnamedFiles() {
+  // A filter on open(2) and openat(2): the calls whose flags hold all the bits of O_TMPFILE fail
+  // with EOPNOTSUPP, every other call passes. Jumps count the instructions they skip.
+  const auto argument = [](int index) {
+    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + index * sizeof(__u64));
+  };
+  sock_filter filter[] = {
+      /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 9),
+      /* 2 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 2),
+      /* 4 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(2)),
+      /* 5 */ BPF_JUMP(BPF_JMP | BPF_JA, 2, 0, 0),
+      /* 6 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 0, 4),
+      /* 7 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(1)),
+      /* 8 */ BPF_STMT(BPF_ALU | BPF_AND | BPF_K, O_TMPFILE),
+      /* 9 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, O_TMPFILE, 0, 1),
+      /* 10 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      /* 11 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {.len = std::size(filter), .filter = filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 std::string ExpectedFile(std::string_view input, const CaseOptions& options) {

@@ -1,7 +1,8 @@
 // Runs a real binary for a test, orvelt or orvelt-fmt: in a directory of the test's, with
 // standard input from a pipe the test fills, standard output collected or on a pseudo-terminal of
-// a given width (or on a path, or on a pipe nobody reads), optionally under a file-size limit or
-// as an unprivileged user, and collects what it wrote and how it ended.
+// a given width (or on a path, or on a pipe nobody reads), optionally under a file-size or
+// address-space limit, with standard descriptors closed, as an unprivileged user, or where no
+// file can be created without a name, and collects what it wrote and how it ended.
 #pragma once
 
 #include <sys/resource.h>
@@ -31,8 +32,12 @@ struct BinaryRun {
   unsigned short width = 80;              ///< The terminal's width in cells.
   std::vector<std::string> env = {};     ///< "NAME=value" entries; they replace PATH or TERM=xterm.
   rlim_t fileSizeLimit = RLIM_INFINITY;  ///< RLIMIT_FSIZE, with SIGXFSZ ignored.
-  bool asNobody = false;                 ///< Run as user and group 65534.
-  unsigned timeLimit = 0;                ///< Seconds until SIGALRM kills a hung run (0: none).
+  rlim_t addressSpaceLimit = RLIM_INFINITY;  ///< RLIMIT_AS, for a run that runs out of memory.
+  std::vector<int> closed = {};  ///< Standard descriptors (0, 1, 2) closed before the start.
+  bool asNobody = false;         ///< Run as user and group 65534.
+  /// Make open(2) with O_TMPFILE fail with EOPNOTSUPP, as on a file system without it.
+  bool withoutUnnamedFiles = false;
+  unsigned timeLimit = 0;  ///< Seconds until SIGALRM kills a hung run (0: none).
   /// Called with the child's pid and its terminal output so far, each time more arrives.
   std::function<void(pid_t, std::string_view)> watch = {};
 };
@@ -69,6 +74,26 @@ std::string FindProgram(std::string_view name);
 
 /// Whether this process may run a child as another user (it is root).
 bool CanRunAsNobody();
+
+/// Makes every later open(2) of this process and its children with O_TMPFILE fail with
+/// EOPNOTSUPP (a seccomp filter), as on a file system that cannot make files without a name;
+/// false when the kernel refuses the filter. For a child before it executes the binary.
+bool RefuseUnnamedFiles();
+
+/// Whether the tests and the binaries are built with AddressSanitizer, whose reservations of
+/// address space make a limit on it meaningless.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
 
 /// What a run with `options` writes into the file converted from `input`: the output of the
 /// character scanner, the measure of the program's own.
