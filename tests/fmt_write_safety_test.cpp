@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -249,6 +250,45 @@ TEST(OrveltFmtInterrupt, RemovesTheTemporaryFileAndEndsWith128PlusTheSignal) {
       EXPECT_TRUE(last == small || last == ExpectedFmt(small));
     }
   }
+}
+
+// A diff fills the pipe of a reader that reads nothing: every thread of the run now waits, one to
+// write and the others for it. An interrupt must still end the run, at once.
+TEST(OrveltFmtInterrupt, EndsTheRunWhileEveryThreadWaitsForAStoppedReader) {
+  TempDir dir;
+  for (int i = 0; i < 20; ++i)
+    dir.Write(std::string("f").append(std::to_string(10 + i)).append(".pas"),
+              GeneratePascalText(100000, 200 + i));
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
+    ::execl(kOrveltFmt, "orvelt-fmt", "-d", "-j2", ".", static_cast<char*>(nullptr));
+    ::_exit(122);
+  }
+  ::close(ends[1]);
+  // The pipe is full once it holds what it can: the run waits on it from then on.
+  const int capacity = ::fcntl(ends[0], F_GETPIPE_SZ);
+  int held = 0;
+  for (int wait = 0; wait < 1000 && held < capacity; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::ioctl(ends[0], FIONREAD, &held);
+  }
+  ASSERT_EQ(held, capacity);
+  ::kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int wait = 0; wait < 1000 && ended == 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = ::waitpid(child, &status, WNOHANG);
+  }
+  if (ended == 0) ::kill(child, SIGKILL), WaitFor(child);
+  ::close(ends[0]);
+  ASSERT_EQ(ended, child) << "still waiting ten seconds after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
 TEST(OrveltFmtInterrupt, AKillAtAnyMomentLeavesEveryFileOldOrNew) {

@@ -241,6 +241,7 @@ int main(int argc, char** argv) {
   OpenMissingStandardDescriptors();
   ::signal(SIGPIPE, SIG_IGN);
   CatchInterrupts(EndRemovingTempFiles);
+  EndAtOnceWhenInterrupted();
   CheckStandardOutput();
   try {
     EndFmt(RunFmt(argc, argv));

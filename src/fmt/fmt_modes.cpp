@@ -14,7 +14,6 @@
 #include "fmt/parallel_run.h"
 #include "fmt/source_file.h"
 #include "fmt/word_report.h"
-#include "os/interrupts.h"
 
 namespace {
 
@@ -80,7 +79,6 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
   RunInOrder<FileWork>(
       items.size(), settings.jobs,
       [&](std::size_t index, FileWork& work) {
-        EndIfInterrupted();
         const WalkItem& item = items[index];
         if (!item.IsFile()) return FileOutcome{.output = {}, .error = item.error};
         return ProcessFile(item, run, work);

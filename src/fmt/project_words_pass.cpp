@@ -13,7 +13,6 @@
 #include "fmt/parallel_run.h"
 #include "fmt/source_file.h"
 #include "fmt/whole_inputs.h"
-#include "os/interrupts.h"
 #include "os/quoted_name.h"
 #include "os/rewindable_input.h"
 #include "os/whole_file.h"
@@ -50,7 +49,6 @@ struct DeclarationWork {
 // Standard input, which the conversion reads after this pass, was made rewindable before it.
 FileDeclarations ReadFileDeclarations(const WalkItem& item, std::string_view standardInput,
                                       DeclarationWork& work) {
-  EndIfInterrupted();
   if (!item.IsFile()) return {};
   if (item.path == kStandardInputName) return DeclarationsOf(standardInput);
   try {

@@ -20,7 +20,6 @@
 #include "fmt/whole_inputs.h"
 #include "os/ascii_case.h"
 #include "os/dir_files.h"
-#include "os/interrupts.h"
 
 namespace {
 
@@ -106,7 +105,6 @@ class Walker {
 
   // Walks the directory open as `fd` (for reading), shown as `path`, whose real path is `real`.
   void Directory(int fd, const std::string& path, const std::shared_ptr<const std::string>& real) {
-    EndIfInterrupted();
     std::vector<std::string> names;
     if (const int error = ListNames(fd, names)) {
       Failed(path, std::strerror(error));

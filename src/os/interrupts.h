@@ -5,8 +5,8 @@
 // at once. The blocking calls of this layer ask when they are interrupted, so this module sits
 // below them and knows nothing of how the program ends.
 //
-// A program with threads keeps the signals off its helpers, so that they interrupt the one
-// thread that may block on a terminal or a pipe; every thread asks at its own points.
+// A program whose threads may all be waiting at once (for a pipe, for a lock, for one another)
+// also has a thread of this module watch for the signal and end the run at once.
 #pragma once
 
 /// A run ended by a signal ends with this status plus the signal's number.
@@ -21,9 +21,9 @@ using ProgramEnd = void (*)(int status);
 /// process.
 void CatchInterrupts(ProgramEnd end);
 
-/// Keeps SIGINT, SIGTERM and SIGHUP off the calling thread: they go to the threads that take
-/// them. For the helper threads of a run, first thing.
-void KeepInterruptsOffThisThread();
+/// Starts a thread that ends the run through the installed end as soon as a signal is caught,
+/// whatever the program's own threads are doing. Call once, after CatchInterrupts.
+void EndAtOnceWhenInterrupted();
 
 /// The signal caught so far, 0 when none.
 int CaughtSignal();
