@@ -19,10 +19,12 @@
 
 /// One file of the run, a path that failed, or a notice, in its place in the order.
 struct WalkItem {
-  std::string path = {};  ///< As named, or a named directory's path joined with the names below it.
-  std::string error = {};  ///< Why the path cannot be taken; empty for a file to convert.
-  std::string notice =
-      {};  ///< A line to report in its place instead of a file (a leftover removed).
+  /// As named, or a named directory's path joined with the names below it.
+  std::string path = {};
+  /// Why the path cannot be taken; empty for a file to convert.
+  std::string error = {};
+  /// A line to report in its place instead of a file (a leftover removed); empty for a file.
+  std::string notice = {};
   /// The real path of the file's directory, absolute and without links; null for standard input
   /// and for a path as named (a conversion to standard output, which opens it by that path).
   std::shared_ptr<const std::string> dir = {};
