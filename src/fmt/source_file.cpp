@@ -69,7 +69,8 @@ std::string SourceFile::Open(const WalkItem& item, SourceKinds kinds, DirectoryC
     if (!regular && !S_ISFIFO(status_.st_mode)) {
       return S_ISDIR(status_.st_mode) ? std::strerror(EISDIR) : std::string(kNotRegularOrPipe);
     }
-    MakeBlocking(fd_);
+    // A read of a regular file never waits, whatever the flag: only a pipe needs it cleared.
+    if (!regular) MakeBlocking(fd_);
   }
   if (IsStandardOutput(status_)) return std::string(kInputIsOutput);
   return {};

@@ -18,7 +18,7 @@ int OpenDirectoryNoFollow(std::string_view path);
 
 /// Opens the entry `name` of the directory `dirFd` for reading, without following a symbolic
 /// link (ELOOP) and without waiting for the writer of a fifo: the descriptor is non-blocking until
-/// MakeBlocking. -1 with errno set.
+/// MakeBlocking (which a regular file does not need). -1 with errno set.
 int OpenEntryForReading(int dirFd, const char* name);
 
 /// Opens `path`, following links as a name the user gave does, for reading without waiting for
