@@ -1,9 +1,9 @@
 // The code-base benchmark: times orvelt-fmt --check over a generated tree of 4,000 Pascal files
 // in 40 directories, on one worker and on two, against find and cat reading the same files, and
-// measures its peak memory there, on a tree of a few large files and in every mode on one large
-// file that changes only at its end. Runs alternate and each figure is a median; the targets are
-// printed beside the ratios, never checked. The trees are built deterministically in a scratch
-// directory on the disk of $TMPDIR (or /tmp).
+// --write over it; and measures its peak memory there, on a tree of a few large files and in
+// every mode on one large file that changes only at its end. Runs alternate and each figure is a
+// median; the targets are printed beside the ratios, never checked. The trees are built
+// deterministically in a scratch directory on the disk of $TMPDIR (or /tmp).
 //
 //   orvelt_fmt_benchmark ORVELT_FMT_BINARY [RUNS]
 #include <algorithm>
@@ -117,6 +117,28 @@ int main(int argc, char** argv) {
   std::printf("[2] peak resident memory, 4,000 files: -j1 %ld KiB, -j2 %ld KiB\n", peakOne,
               peakTwo);
   std::fflush(stdout);
+
+  // --write over the same tree rewrites every file that differs, each through a new file that is
+  // flushed to the disk, checked against the name and renamed: each run starts from a fresh copy
+  // of the tree, made and flushed before the timing.
+  const std::string pristine = dir + "/pristine";
+  if (Run({"/bin/cp", "-a", tree, pristine}).status != 0) Die("cannot copy " + tree);
+  std::vector<double> writes, cpuWrites;
+  for (int run = 0; run < runs; ++run) {
+    std::filesystem::remove_all(tree);
+    if (Run({"/bin/cp", "-a", pristine, tree}).status != 0) Die("cannot copy " + pristine);
+    Run({"/bin/sync"});
+    const Measurement written = Run({fmt, "--write", "-j", "2", tree});
+    if (written.status != 0) Die("--write failed with status " + std::to_string(written.status));
+    writes.push_back(written.seconds);
+    cpuWrites.push_back(written.cpuSeconds);
+  }
+  std::printf(
+      "[1] the same tree rewritten: orvelt-fmt --write -j2 %.3f s, processor time %.3f s (medians"
+      " of %d, each on a fresh copy; orvelt-fmt --write -j 2 TREE); load average at the end %s\n",
+      Median(writes), Median(cpuWrites), runs, LoadAverage().c_str());
+  std::fflush(stdout);
+  std::filesystem::remove_all(pristine);
   std::filesystem::remove_all(tree);
 
   // A few large files: the memory of a run must not grow with them.
