@@ -97,7 +97,11 @@ int CreateRegisteredTempFile(int dirFd, const std::string& name, std::string& te
   // The name is known only once the file exists, so the registry waits for it under the mutex.
   const std::lock_guard lock(registryMutex);
   const int fd = CreateUniqueFile(dirFd, tempName);
-  if (fd >= 0) registry.push_back({dirFd, tempName});
+  if (fd >= 0) {
+    registry.push_back({dirFd, tempName});
+  } else {
+    tempName.clear();  // no file was made: the pattern names nothing of this run's
+  }
   return fd;
 }
 

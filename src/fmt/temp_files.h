@@ -27,7 +27,7 @@ int NameRegisteredTempFile(int fd, int dirFd, const std::string& name, std::stri
 
 /// Creates a new file in `dirFd` under a registered temporary name for `name`, for writing; the
 /// name goes into `tempName`. Returns the descriptor, or -1 with errno set (nothing stays
-/// registered then).
+/// registered then, and `tempName` is empty).
 int CreateRegisteredTempFile(int dirFd, const std::string& name, std::string& tempName);
 
 /// Renames the registered `tempName` over `name` in `dirFd` and unregisters it, as one step that

@@ -54,6 +54,7 @@ void EndAtOnceWhenInterrupted() {
     if (got == 1) EndIfInterrupted();
   }).detach();
   wakeWatcher = ends[1];
+  EndIfInterrupted();  // a signal caught before the watcher listened
 }
 
 int CaughtSignal() {
