@@ -1,13 +1,12 @@
-// This file implements the framing over read(2).
+// This file implements the framing over the reads of os/descriptor_io.h.
 #include "fmt/lsp_transport.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 
 #include "os/ascii_case.h"
+#include "os/descriptor_io.h"
 
 namespace {
 
@@ -21,9 +20,7 @@ bool MessageReader::Fill() {
   buffer_.erase(0, at_);
   at_ = 0;
   char chunk[65536];
-  ssize_t got;
-  while ((got = ::read(fd_, chunk, sizeof chunk)) < 0 && errno == EINTR) {
-  }
+  const ssize_t got = ReadSome(fd_, chunk, sizeof chunk);
   if (got <= 0) return false;
   buffer_.append(chunk, static_cast<std::size_t>(got));
   return true;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 
+#include "os/descriptor_io.h"
 #include "os/interrupts.h"
 
 extern char** environ;
@@ -29,10 +30,10 @@ void Collect(int outFd, int errFd, std::string& out, std::string& err) {
     }
     for (std::size_t i = 0; i < fds.size(); ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      const ssize_t got = ReadSome(fds[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         into[i]->append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
+      } else {
         fds[i].fd = -1;
         --open;
       }

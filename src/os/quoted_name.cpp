@@ -1,44 +1,20 @@
-// This file implements the quoting of names with a UTF-8 decoder that knows the C1 controls.
+// This file implements the quoting of names over the UTF-8 sequences of os/utf8.h.
 #include "os/quoted_name.h"
 
 #include <algorithm>
 
-namespace {
+#include "os/utf8.h"
 
-// The length of the UTF-8 sequence at the start of `text`, 0 when it is not one (overlong forms
-// and surrogates included).
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
+namespace {
 
 // How many bytes at the start of `text` stand for themselves (a readable character, 0 when the
 // first byte must be escaped).
 std::size_t PlainLength(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
   if (lead < 0x20 || lead == 0x7F || lead == '"' || lead == '\\') return 0;
-  const std::size_t length = Utf8SequenceLength(text);
+  if (lead < 0x80) return 1;
+  const std::size_t length = Utf8SequenceLength(text, 0);
+  if (length == 1) return 0;  // a byte that starts no well-formed sequence
   // U+0080 to U+009F, the C1 controls, which some terminals obey.
   if (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) return 0;
   return length;
