@@ -463,15 +463,15 @@ TEST(OrveltFmtInterrupt, LeftoversOfKilledRunsAreRemovedByTheNextWrite) {
     EXPECT_EQ(dir.Listing(), listing);
   }
   const BinaryResult result =
-      RunBinary({.args = {"-w", "."}, .binary = kOrveltFmt, .dir = dir.path()});
+      RunBinary({.args = {"-w", "--verbose", "."}, .binary = kOrveltFmt, .dir = dir.path()});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "orvelt-fmt: .a.pas.orvelt-" + dead +
-                            "-x1Yz9Q: removed this temporary file, which a run that was killed "
-                            "left\n"
+  // A leftover removed is no file of the run: the summary counts the one source.
+  const std::string removed = ": removed this temporary file, which a run that was killed left\n";
+  EXPECT_EQ(result.err, "orvelt-fmt: .a.pas.orvelt-" + dead + "-x1Yz9Q" + removed +
+                            "orvelt-fmt: a.pas: rewritten\n"
                             "orvelt-fmt: \"sub/.b\\nc.pas.orvelt-" +
-                            dead +
-                            "-000001\": removed this temporary file, which a run that was killed "
-                            "left\n");
+                            dead + "-000001\"" + removed +
+                            "orvelt-fmt: 1 file rewritten, 0 unchanged (of 1)\n");
   EXPECT_FALSE(dir.Exists(".a.pas.orvelt-" + dead + "-x1Yz9Q"));
   EXPECT_FALSE(dir.Exists("sub/.b\nc.pas.orvelt-" + dead + "-000001"));
   for (const std::string& kept :

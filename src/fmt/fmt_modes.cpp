@@ -85,7 +85,10 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
       },
       [&](std::size_t index, FileOutcome& outcome) {
         const WalkItem& item = items[index];
-        if (!item.notice.empty()) ReportError(InputSubject(item.path) + ": " + item.notice);
+        if (!item.notice.empty()) {  // no file of the run, only a line in its place
+          ReportError(InputSubject(item.path) + ": " + item.notice);
+          return;
+        }
         WriteOutput(outcome.output);
         if (report) WriteOutput(report->File(ShownPath(item.path, settings), outcome.words));
         if (!outcome.error.empty()) ReportError(InputSubject(item.path) + ": " + outcome.error);
