@@ -100,7 +100,7 @@ BENCHMARK(BM_CharacterScanner)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_ScannerWithProjectWords(benchmark::State& state) {
   const auto mix = static_cast<std::size_t>(state.range(0));
   ProjectWords gathered;
-  gathered.AddTp7Dialect();
+  gathered.AddDialect(Dialect::Tp7);
   ReadDeclarations(Source(mix), [&gathered](std::string_view name, std::size_t line) {
     gathered.AddDeclaration(name, "source", line);
   });

@@ -1,9 +1,10 @@
 // The code-base benchmark: times orvelt-fmt --check over a generated tree of 4,000 Pascal files
 // in 40 directories, on one worker and on two, against find and cat reading the same files, and
-// --write over it; and measures its peak memory there, on a tree of a few large files and in
-// every mode on one large file that changes only at its end. Runs alternate and each figure is a
-// median; the targets are printed beside the ratios, never checked. The trees are built
-// deterministically in a scratch directory on the disk of $TMPDIR (or /tmp).
+// --write over it; measures its peak memory there, on a tree of a few large files and in every mode
+// on one large file that changes only at its end; and the code-only conversion against --classic.
+// Runs alternate and each figure is a median; the targets are printed beside the ratios, never
+// checked. The trees are built deterministically in a scratch directory on the disk of $TMPDIR
+// (or /tmp).
 //
 //   orvelt_fmt_benchmark ORVELT_FMT_BINARY [RUNS]
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bench_process.h"
@@ -174,6 +177,45 @@ int main(int argc, char** argv) {
         "[3] one file of 64 MiB changed only in its last line: orvelt-fmt %s FILE, peak resident"
         " memory %ld KiB (%.3f s, status %d)\n",
         mode, measured.peakKiB, measured.seconds, measured.status);
+    std::fflush(stdout);
+  }
+  // The code-only conversion against orvelt's (--classic), alternating, on a tree as generated
+  // (most files differ early, and --check stops there) and on trees each conversion has already
+  // converted (--check reads every file whole and changes nothing).
+  const std::string fresh = dir + "/fresh";
+  BuildTree(fresh, 40, 100, TreeFileSize);
+  const std::string codeOnlyTree = dir + "/code-only", classicTree = dir + "/classic";
+  for (const auto& [copy, flags] :
+       {std::pair{codeOnlyTree, std::vector<std::string>{}},
+        std::pair{classicTree, std::vector<std::string>{"--classic"}}}) {
+    std::filesystem::copy(fresh, copy, std::filesystem::copy_options::recursive);
+    std::vector<std::string> write = {fmt, "--write", "-j", "2", copy};
+    write.insert(write.end(), flags.begin(), flags.end());
+    if (Run(write).status != 0) Die("cannot convert " + copy);
+  }
+  for (const auto& [name, codeOnlyOn, classicOn] :
+       {std::tuple{"as generated", fresh, fresh},
+        std::tuple{"converted by each", codeOnlyTree, classicTree}}) {
+    std::vector<std::string> classic = Check(fmt, 1, classicOn);
+    classic.push_back("--classic");
+    const std::vector<std::string> codeOnly = Check(fmt, 1, codeOnlyOn);
+    RunCheck(codeOnly);
+    RunCheck(classic);
+    std::vector<double> codeOnlyTimes, classicTimes, codeOnlyCpu, classicCpu;
+    for (int run = 0; run < runs; ++run) {
+      const Measurement c = RunCheck(codeOnly), o = RunCheck(classic);
+      codeOnlyTimes.push_back(c.seconds);
+      codeOnlyCpu.push_back(c.cpuSeconds);
+      classicTimes.push_back(o.seconds);
+      classicCpu.push_back(o.cpuSeconds);
+    }
+    std::printf(
+        "[4] 4,000 files %s: orvelt-fmt --check -j1 %.3f s, with --classic %.3f s: ratio %.3f"
+        " (target at most 1.05); processor time %.3f s and %.3f s (medians of %d, alternating;"
+        " load average at the end %s)\n",
+        name, Median(codeOnlyTimes), Median(classicTimes),
+        Median(codeOnlyTimes) / Median(classicTimes), Median(codeOnlyCpu), Median(classicCpu), runs,
+        LoadAverage().c_str());
     std::fflush(stdout);
   }
   std::filesystem::remove_all(dir);

@@ -7,6 +7,9 @@
 // - the echo is the output without carriage returns, each line feed after a carriage return of
 //   its own, every byte painted by the console's glyph rules, colour 9 exactly on the words the
 //   case rules recognise, and nothing at all under -Q.
+// And through orvelt-fmt's code-only block scanner, in every dialect: its output is the code-only
+// character scanner's, differs from the input only in the ASCII letter case of word characters,
+// and does not change when converted again.
 //
 // The first input byte chooses how the text is fed (block sizes, short reads); the rest is the
 // text.
@@ -24,6 +27,9 @@
 
 #include "console_capture.h"
 #include "convert/case_rules.h"
+#include "convert/code_reference_scanner.h"
+#include "convert/code_scanner.h"
+#include "convert/project_words.h"
 #include "convert/reference_scanner.h"
 #include "convert/scanner.h"
 #include "convert/word_tables.h"
@@ -184,6 +190,61 @@ void CheckOptions(std::string_view text, const Options& options, Feed feed) {
   Require(Console().Take().empty(), "nothing echoed under -Q", options);
 }
 
+// The words of `dialect` as orvelt-fmt gives them to the block scanner.
+const ProjectLookup& DialectLookup(Dialect dialect) {
+  static const std::vector<std::unique_ptr<ProjectLookup>> lookups = [] {
+    std::vector<std::unique_ptr<ProjectLookup>> all;
+    for (const DialectName& known : kDialectNames) {
+      ProjectWords words;
+      words.AddDialect(known.dialect);
+      all.push_back(std::make_unique<ProjectLookup>(words.Words()));
+    }
+    return all;
+  }();
+  return *lookups[static_cast<std::size_t>(dialect)];
+}
+
+std::string ConvertCode(std::string_view input, const CaseOptions& options, Dialect dialect,
+                        Feed feed) {
+  static CodeConversion conversion;
+  conversion.SetWords(dialect, &DialectLookup(dialect), UsesBuiltInTable(dialect));
+  std::string output;
+  std::size_t next = 0;
+  conversion.Convert(
+      {.read =
+           [&](char* buffer, std::size_t capacity) {
+             const std::size_t got = std::min({capacity, feed.largestRead, input.size() - next});
+             std::memcpy(buffer, input.data() + next, got);
+             next += got;
+             return got;
+           },
+       .write = [&](std::string_view, std::string_view converted) { output += converted; }},
+      options, feed.blockSize);
+  return output;
+}
+
+void CheckCodeOnly(std::string_view text, const CaseOptions& options, Feed feed) {
+  for (const DialectName& known : kDialectNames) {
+    const std::string output = ConvertCode(text, options, known.dialect, feed);
+    const auto require = [&](bool holds, const char* what) {
+      if (holds) return;
+      std::fprintf(stderr, "code-only invariant broken: %s (dialect %s)\n", what,
+                   std::string(known.name).c_str());
+      std::abort();
+    };
+    require(output == ConvertCodeByCharacters(text, options, known.dialect),
+            "as the code-only character scanner");
+    require(output.size() == std::min(text.size(), text.find(kEndOfText)), "the text's length");
+    for (std::size_t i = 0; i < output.size(); ++i) {
+      require(output[i] == text[i] ||
+                  (IsWordChar(output[i]) && UpperAscii(output[i]) == UpperAscii(text[i])),
+              "only the letter case of word characters changes");
+    }
+    require(ConvertCode(output, options, known.dialect, feed) == output,
+            "a second conversion changes nothing");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -195,5 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckOptions(text, {caseOptions, true}, FeedOf(data[0], set));
   }
   CheckOptions(text, {{}, false}, FeedOf(data[0], 8));
+  CheckCodeOnly(text, {}, FeedOf(data[0], 9));
+  CheckCodeOnly(text, {.OptUppercase = true, .OptFirst = true}, FeedOf(data[0], 10));
   return 0;
 }

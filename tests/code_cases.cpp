@@ -100,5 +100,6 @@ const std::vector<CodeCase> kDialectCases = {
     {{Dialect::Delphi}, "s := '''\n  writeln it's\n  '''; `Writeln`(s)"},
     {{Dialect::Delphi}, "s := '''''   \r\n  '''\r\n\r\n  '''''; `Writeln`"},
     {{Dialect::Delphi}, "s := '''x'; `Writeln`; s := ''''\n`Writeln`"},
+    {{Dialect::Delphi}, "s := 'abc''''\n  it's\n  '''; `Writeln`; s := 'abc'''\n`Writeln`"},
     {{Dialect::Delphi}, "`Self`.free; absolute; on; `MaxInt`; {$mode tp} `try`"},
 };

@@ -1,13 +1,12 @@
-// orvelt-fmt without a mode through the real binary: its output against the file orvelt
-// converts, from files, standard input and "-"; its command line; inputs it cannot read and
-// output it cannot write.
+// orvelt-fmt without a mode through the real binary: its output against the code-only conversion
+// and, with --classic, against the file orvelt converts, from files, standard input and "-"; its
+// command line; inputs it cannot read and output it cannot write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "convert/reference_scanner.h"
 #include "pascal_text.h"
 #include "run_binary.h"
 #include "same_text.h"
@@ -34,7 +33,17 @@ std::string ConvertedByOrvelt(const std::string& input, const std::vector<std::s
   return dir.Read("prog.pas");
 }
 
-TEST(OrveltFmt, WritesOrveltsConversionAndKeepsWhatFollowsACtrlZ) {
+// The options of the case rules that `flags` name.
+CaseOptions OptionsOf(const std::vector<std::string>& flags) {
+  CaseOptions options;
+  for (const std::string& flag : flags)
+    SetCaseOption(flag[1], options);
+  return options;
+}
+
+TEST(OrveltFmt, ClassicWritesOrveltsConversionAndKeepsWhatFollowsACtrlZ) {
+  // Under every option set: with --classic exactly what orvelt writes, and without it the
+  // code-only conversion.
   const std::vector<std::vector<std::string>> flagSets = {
       {}, {"-U"}, {"-F"}, {"-R"}, {"-U", "-F"}, {"-U", "-R"}, {"-F", "-R"}, {"-U", "-F", "-R"}};
   for (const bool hostile : {false, true}) {
@@ -45,12 +54,17 @@ TEST(OrveltFmt, WritesOrveltsConversionAndKeepsWhatFollowsACtrlZ) {
     for (const auto& flags : flagSets) {
       SCOPED_TRACE(testing::Message() << (hostile ? "hostile" : "plain") << " text with "
                                       << testing::PrintToString(flags));
-      const BinaryResult result =
-          RunBinary({.args = Joined(flags, {"src.pas"}), .binary = kOrveltFmt, .dir = dir.path()});
+      const BinaryResult result = RunBinary({.args = Joined(flags, {"--classic", "src.pas"}),
+                                             .binary = kOrveltFmt,
+                                             .dir = dir.path()});
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.err, "");
       const std::string rest = hostile ? input.substr(80000) : "";
       EXPECT_TRUE(SameText(result.out, ConvertedByOrvelt(input, flags) + rest));
+      const BinaryResult codeOnly =
+          RunBinary({.args = Joined(flags, {"src.pas"}), .binary = kOrveltFmt, .dir = dir.path()});
+      EXPECT_EQ(codeOnly.status, 0);
+      EXPECT_TRUE(SameText(codeOnly.out, ExpectedFmt(input, OptionsOf(flags))));
     }
     EXPECT_EQ(dir.Listing(), "src.pas");
     EXPECT_EQ(dir.Read("src.pas"), input);
@@ -68,7 +82,7 @@ TEST(OrveltFmt, ShowsItsUsageWhenGivenNoPathAndATerminalForInput) {
 
 TEST(OrveltFmt, ReadsStandardInputWithoutFilesAndForADash) {
   const std::string piped = GeneratePascalText(256 << 10, 9);  // more than a pipe holds
-  const std::string pipedConverted = ConvertByCharacters(piped, {});
+  const std::string pipedConverted = ExpectedFmt(piped);
   struct Case {
     std::vector<std::string> args;
     std::string out;
@@ -76,7 +90,7 @@ TEST(OrveltFmt, ReadsStandardInputWithoutFilesAndForADash) {
   const Case cases[] = {
       {{}, pipedConverted},
       {{"-"}, pipedConverted},
-      {{"-U", "--", "-"}, ConvertByCharacters(piped, {.OptUppercase = true})},
+      {{"-U", "--", "-"}, ExpectedFmt(piped, {.OptUppercase = true})},
       {{"a.pas", "-", "a.pas"}, kConverted + pipedConverted + kConverted},
       {{"a.pas"}, kConverted},  // standard input is left unread
   };
@@ -183,7 +197,7 @@ TEST(OrveltFmt, FailsWithStatus2WhenStandardOutputIsLost) {
     EXPECT_FALSE(result.killed);
     EXPECT_EQ(result.err, "orvelt-fmt: standard output: " + c.reason + "\n");
   }
-  EXPECT_EQ(dir.Read("out"), ConvertByCharacters(input, {}).substr(0, 40000));
+  EXPECT_EQ(dir.Read("out"), ExpectedFmt(input).substr(0, 40000));
 }
 
 }  // namespace

@@ -139,32 +139,27 @@ TEST(OrveltFmtModes, ReportChangesWithTheirStatusesAndWriteRewritesOnlyChangedFi
   }
 }
 
-// Each file rewritten as orvelt converts it, under every option set, with the text from a Ctrl-Z
-// on kept: the per-file pipeline against orvelt itself.
-TEST(OrveltFmtModes, WriteGivesEachFileOrveltsConversionUnderEveryOptionSet) {
-  const std::vector<std::vector<std::string>> flagSets = {
-      {}, {"-U"}, {"-F"}, {"-R"}, {"-U", "-F"}, {"-U", "-R"}, {"-F", "-R"}, {"-U", "-F", "-R"}};
+// Each file rewritten by the code-only conversion under every option set, with the text from a
+// Ctrl-Z on kept: the per-file pipeline against the character scanner.
+TEST(OrveltFmtModes, WriteGivesEachFileItsConversionUnderEveryOptionSet) {
+  const std::vector<std::string> flagSets = {"", "U", "F", "R", "UF", "UR", "FR", "UFR"};
   std::vector<std::string> inputs = {GeneratePascalText(60000, 41),
                                      GeneratePascalText(60000, 43, /*hostile=*/true)};
   inputs[1][50000] = 26;
   TempDir dir;
-  for (const auto& flags : flagSets) {
-    SCOPED_TRACE(testing::PrintToString(flags));
+  for (const std::string& letters : flagSets) {
+    SCOPED_TRACE(letters);
+    CaseOptions options;
     std::vector<std::string> args = {"-w", "-j", "2", "."};
-    args.insert(args.end(), flags.begin(), flags.end());
+    for (const char letter : letters) {
+      args.push_back(std::string("-") + letter);
+      SetCaseOption(letter, options);
+    }
     dir.Write("a.pas", inputs[0]);
     dir.Write("b.pas", inputs[1]);
     ASSERT_EQ(Fmt(dir, args).status, 0);
-    TempDir orvelt;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      const std::string name = i == 0 ? "a.pas" : "b.pas";
-      orvelt.Write(name, inputs[i]);
-      std::vector<std::string> orveltArgs = flags;
-      orveltArgs.push_back(name);
-      ASSERT_EQ(RunBinary({.args = orveltArgs, .dir = orvelt.path()}).status, 0);
-      const std::size_t ctrlZ = std::min(inputs[i].find('\x1a'), inputs[i].size());
-      EXPECT_TRUE(SameText(dir.Read(name), orvelt.Read(name) + inputs[i].substr(ctrlZ))) << name;
-    }
+    EXPECT_TRUE(SameText(dir.Read("a.pas"), ExpectedFmt(inputs[0], options)));
+    EXPECT_TRUE(SameText(dir.Read("b.pas"), ExpectedFmt(inputs[1], options)));
   }
 }
 

@@ -54,7 +54,7 @@ TEST(OrveltFmtWords, DeclaredNamesTakeTheirFirstSpellingAcrossTheProject) {
   // The golden files show: the unit names in `uses`; DrawShape declared in the interface and
   // repeated in other letters in the implementation; parameters and locals; record fields
   // through `Current.Kind`; enumeration members; ch shadowing the table's CH; CURRENT left in a
-  // string and a { } comment but converted in a (* *) comment.
+  // string and in both comment forms.
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
     TempDir dir;
@@ -236,7 +236,9 @@ TEST(OrveltFmtWords, ABadWordListIsRefusedBeforeAnyFileIsTouched) {
        "other.txt:1: \"myword\" is spelled \"MyWord\" at good.txt:1"},
       {{"--words", "missing.txt"}, "", "missing.txt: No such file or directory"},
       {{}, "words = [\"Fine\",\n  \"9lives\"]\n", "orvelt.toml:2: \"9lives\" is not an identifier"},
-      {{}, "dialect = \"tp6\"\n", "orvelt.toml:1: key 'dialect': not a known dialect (\"tp7\")"},
+      {{},
+       "dialect = \"tp6\"\n",
+       "orvelt.toml:1: key 'dialect': 'tp6' is not a known dialect (tp55, tp7, fpc, delphi)"},
       {{}, "declared = 1\n", "orvelt.toml:1: key 'declared': not a boolean (true or false)"},
   };
   for (const Case& c : cases) {

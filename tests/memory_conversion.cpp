@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "convert/code_scanner.h"
+
 CaseOptions CaseOptionsFromLetters(std::string_view letters) {
   CaseOptions options;
   for (char letter : letters)
@@ -65,5 +67,26 @@ std::string ConvertInMemory(std::string_view input, const CaseOptions& options,
   ConvertInMemory(
       input, options, [&output](std::string_view bytes) { output += bytes; }, blockSize, level,
       projectWords, show);
+  return output;
+}
+
+std::string ConvertCodeInMemory(std::string_view input, const CaseOptions& options, Dialect dialect,
+                                const ProjectLookup* words, std::size_t blockSize,
+                                std::size_t readSize, VectorLevel level) {
+  std::string output;
+  std::size_t next = 0;
+  CodeConversion conversion;
+  conversion.SetWords(dialect, words, UsesBuiltInTable(dialect));
+  conversion.SetLevel(level);
+  conversion.Convert(
+      {.read =
+           [&](char* buffer, std::size_t capacity) {
+             const std::size_t got = std::min({capacity, readSize, input.size() - next});
+             std::memcpy(buffer, input.data() + next, got);
+             next += got;
+             return got;
+           },
+       .write = [&output](std::string_view, std::string_view converted) { output += converted; }},
+      options, blockSize);
   return output;
 }

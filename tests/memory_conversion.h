@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/dialects.h"
 #include "convert/scanner.h"
 
 /// The case options named by `letters` (F, R and U; other letters are passed over).
@@ -37,3 +38,12 @@ std::string ConvertInMemory(std::string_view input, const CaseOptions& options,
                             VectorLevel level = BestVectorLevel(),
                             const ProjectLookup* projectWords = nullptr,
                             std::vector<std::uint32_t>* recognised = nullptr);
+
+/// Converts `input` up to its first Ctrl-Z with the code-only block scanner in `dialect`, knowing
+/// `words` (the project's merged with the dialect's) before the built-in table where the dialect
+/// has it, reading at most `readSize` bytes at a time into blocks of `blockSize`.
+std::string ConvertCodeInMemory(std::string_view input, const CaseOptions& options, Dialect dialect,
+                                const ProjectLookup* words = nullptr,
+                                std::size_t blockSize = kBlockSize,
+                                std::size_t readSize = kBlockSize,
+                                VectorLevel level = BestVectorLevel());

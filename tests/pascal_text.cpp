@@ -94,6 +94,56 @@ class Generator {
     }
   }
 
+  // What today's Pascal adds, and the code-only conversion reads.
+  std::string TodayPiece() {
+    switch (Below(16)) {
+      case 0:
+        return "// " + InSomeCase("Writeln") + " it's { (* " + Identifier() +
+               (OneIn(2) ? "\n" : "\r\n");
+      case 1:
+        return OneIn(2) ? "{ a { " + InSomeCase("begin") + " } " + Identifier() + " }"
+                        : "(* (* " + InSomeCase("end") + " *) " + Identifier() + " *)";
+      case 2: {
+        static constexpr std::array<std::string_view, 7> kModes = {
+            "objfpc", "tp", "fpc", "delphi", "macpas", "OBJFPC", "nonsense"};
+        return "{$" + InSomeCase("mode") + (OneIn(4) ? "  " : " ") +
+               std::string(kModes[Below(kModes.size())]) + (OneIn(3) ? " }" : "}");
+      }
+      case 3:
+        return InSomeCase("asm") + " mov ax, " + Identifier() +
+               " { end } // end\n db 'end', \"end\"" + (OneIn(2) ? " @end: jmp @@end " : " ") +
+               InSomeCase("end") + ";";
+      case 4: {
+        static constexpr std::array<std::string_view, 6> kNumbers = {"$FF",   "$dec", "&777",
+                                                                     "%1010", "1E5",  "#$0D"};
+        return " " + std::string(kNumbers[Below(kNumbers.size())]) + " ";
+      }
+      case 5:
+        return " &" + InSomeCase(OneIn(2) ? "begin" : "Writeln") + " ";
+      case 6:
+        return InSomeCase("property") + " " + Identifier() + (OneIn(2) ? "[i: Integer]" : "") +
+               ": " + InSomeCase("Integer") + " " + InSomeCase("read") + " " + Identifier() + " " +
+               InSomeCase("write") + (OneIn(3) ? " (a; b)" : "") + (OneIn(4) ? "" : ";");
+      case 7: {
+        static constexpr std::array<std::string_view, 6> kMarkers = {
+            "{ orvelt-fmt: off }", "// orvelt-fmt: on\n", "(* ORVELT-FMT: ON *)",
+            "{orvelt-fmt: off\t}", "(*orvelt-fmt: off*)", "{ orvelt-fmt: on }"};
+        return std::string(kMarkers[Below(kMarkers.size())]);
+      }
+      case 8:
+        return " '''" + std::string(Below(2), ' ') + (OneIn(2) ? "\n" : "\r\n") + "  " +
+               InSomeCase("writeln") + " it's" + (OneIn(2) ? "\n  '''" : "\n  ''''' x");
+      case 9:
+        return std::string(1 + Below(6), '\'');
+      case 10:
+        return OneIn(2) ? "\"" : "@";
+      case 11:
+        return OneIn(2) ? "//" : "/";
+      default:
+        return Piece();
+    }
+  }
+
   std::string HostilePiece() {
     switch (Below(8)) {
       case 0: {
@@ -355,6 +405,15 @@ class ProgramWriter {
 std::string GeneratePascalText(std::size_t size, std::uint64_t seed, PascalMix mix) {
   if (mix == PascalMix::Varied || mix == PascalMix::Hostile) {
     return GeneratePascalText(size, seed, mix == PascalMix::Hostile);
+  }
+  if (mix == PascalMix::Today) {
+    Generator generator(seed);
+    std::string text;
+    text.reserve(size + 512);
+    while (text.size() < size)
+      text += generator.OneIn(2) ? generator.TodayPiece() : generator.Piece();
+    text.resize(size);
+    return text;
   }
   const ProgramWriter::Shape shape = mix == PascalMix::RealLike
                                          ? ProgramWriter::Shape{6, 4, 4, 2, 12}

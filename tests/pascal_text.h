@@ -7,6 +7,10 @@
 // The real-like mix has the proportions of real programs (words outside and inside comments and
 // strings, known words, word lengths, quotes, high bytes, line ends), so that speed measured on it
 // is the speed users get; the comment-heavy mix is the same code with most words in comments.
+// Today's mix adds to the varied one what the code-only conversion reads: // comments, nested
+// comments, mode directives, asm bodies (with "end" in their comments, strings and labels),
+// numbers with $, & and %, escaped identifiers, property declarations, skip markers, Delphi's
+// multi-line strings and runs of quotes, unbalanced as often as not.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +23,7 @@ enum class PascalMix {
   Hostile,       ///< Varied, with hostile bytes mixed in.
   RealLike,      ///< Shaped like real programs, for measuring speed.
   CommentHeavy,  ///< Real-like, with most of its words in comments.
+  Today,         ///< Varied, with what today's Pascal adds, densely (see below).
 };
 
 /// Returns exactly `size` bytes of text of the given mix; the same seed gives the same text.

@@ -187,7 +187,7 @@ TEST(EditorFilter, VimFiltersTheWholeBufferThroughOrveltFmt) {
     EXPECT_EQ(edited.status, 0) << edited.out << edited.err;
     const std::string converted = dir.Read("edited.pas");
     EXPECT_NE(converted, c.text);
-    EXPECT_EQ(converted, ExpectedFile(c.text, c.options));
+    EXPECT_EQ(converted, ExpectedFmt(c.text, c.options));
   }
 }
 

@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "console_capture.h"
+#include "convert/code_reference_scanner.h"
 #include "convert/reference_scanner.h"
 
 namespace {
@@ -321,7 +322,13 @@ std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options,
   return ShowColours(console.Take());
 }
 
-std::string ExpectedFmt(std::string_view input, const CaseOptions& options) {
+std::string ExpectedFmt(std::string_view input, const CaseOptions& options, Dialect dialect) {
+  const std::size_t ctrlZ = std::min(input.find('\x1a'), input.size());
+  return ConvertCodeByCharacters(input.substr(0, ctrlZ), options, dialect) +
+         std::string(input.substr(ctrlZ));
+}
+
+std::string ExpectedClassicFmt(std::string_view input, const CaseOptions& options) {
   const std::size_t ctrlZ = std::min(input.find('\x1a'), input.size());
   return ExpectedFile(input.substr(0, ctrlZ), options) + std::string(input.substr(ctrlZ));
 }

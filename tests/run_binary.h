@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "convert/case_rules.h"
+#include "convert/dialects.h"
 
 /// The binaries of the build.
 inline constexpr const char* kOrvelt = ORVELT_BINARY;
@@ -106,9 +107,14 @@ std::string ExpectedFile(std::string_view input, const CaseOptions& options = {}
 std::string ExpectedEchoLine(std::string_view input, const CaseOptions& options = {},
                              std::size_t shown = std::string::npos);
 
-/// What orvelt-fmt makes of `input` with `options`: orvelt's conversion of the text before the
-/// first Ctrl-Z, then the Ctrl-Z and everything after it as they are.
-std::string ExpectedFmt(std::string_view input, const CaseOptions& options = {});
+/// What orvelt-fmt makes of `input` with `options` in `dialect`: the code-only conversion of the
+/// text before the first Ctrl-Z, then the Ctrl-Z and everything after it as they are.
+std::string ExpectedFmt(std::string_view input, const CaseOptions& options = {},
+                        Dialect dialect = kDefaultDialect);
+
+/// What orvelt-fmt --classic makes of `input` with `options`: orvelt's conversion of the text
+/// before the first Ctrl-Z, then the Ctrl-Z and everything after it as they are.
+std::string ExpectedClassicFmt(std::string_view input, const CaseOptions& options = {});
 
 /// Whether `text` ends with `end`.
 bool EndsWith(std::string_view text, std::string_view end);

@@ -38,6 +38,8 @@ constexpr bool SetCaseOption(char letter, CaseOptions& options) {
 struct WordKnowledge {
   std::string_view spelling;  ///< The formal spelling from IdentTable; empty when unknown.
   bool reserved = false;      ///< Whether the word is in ReservedTable (spelled as `spelling`).
+  /// A reserved word of Free Pascal's Object Pascal modes: in its other modes the word is unknown.
+  bool objectPascalOnly = false;
 };
 
 /// Asks both tables by binary search, reserved words first.

@@ -36,6 +36,7 @@ std::string_view TakeWord(std::string_view& text) {
 }  // namespace
 
 CommentMeaning MeaningOfComment(std::string_view text, bool braceOrParen, Dialect dialect) {
+  if (text.size() > kLongestMeaningfulComment) return {};
   if (braceOrParen && text.starts_with('$')) {
     // {$mode objfpc}: the directive's name, blanks, the mode's name; what follows it is the
     // compiler's business.

@@ -5,10 +5,15 @@
 // code-only conversion ask this, so that they read comments alike.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "convert/dialects.h"
+
+/// The longest text a comment may hold and still be a marker or a mode directive: a scanner that
+/// reads a text in blocks keeps no more of a comment than this.
+inline constexpr std::size_t kLongestMeaningfulComment = 256;
 
 /// What the conversion does after a comment.
 struct CommentMeaning {
@@ -17,5 +22,6 @@ struct CommentMeaning {
 };
 
 /// The meaning of the comment whose text between its delimiters is `text`, in `dialect`;
-/// `braceOrParen` for `{ }` and `(* *)`, the forms a directive may take.
+/// `braceOrParen` for `{ }` and `(* *)`, the forms a directive may take. A text longer than
+/// kLongestMeaningfulComment means nothing.
 CommentMeaning MeaningOfComment(std::string_view text, bool braceOrParen, Dialect dialect);

@@ -12,8 +12,8 @@
 // - Numbers keep their letters: a word that starts with a digit (1E5), or that follows `$` ($FF,
 //   $DEC) or `&` (&777, and the escaped identifier &begin).
 // - In a property declaration, from `property` to its `;`, `read` and `write` keep their letters.
-// - A comment whose text is `orvelt-fmt: off` (blanks around it aside) starts a region that keeps
-//   its bytes, up to a comment `orvelt-fmt: on` or the end of the text.
+// - A comment whose text is `orvelt-fmt: off` (blanks around it aside, in any letter case) starts
+//   a region that keeps its bytes, up to a comment `orvelt-fmt: on` or the end of the text.
 // - In Free Pascal, `{$mode NAME}` switches the reserved words and the nesting of comments from
 //   there on.
 // Every other word is looked up in the project words, then in the dialect's tables, and the case

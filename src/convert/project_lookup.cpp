@@ -40,7 +40,7 @@ WordKnowledge ProjectLookup::FindHashed(const char* word, std::size_t length,
     if (slots_[slot].fingerprint != fingerprint) continue;
     const ProjectWord& entry = words_[slots_[slot].word - 1];
     if (entry.spelling.size() == length && EqualIgnoringCase({word, length}, entry.spelling)) {
-      return {entry.spelling, entry.reserved};
+      return {entry.spelling, entry.reserved, entry.objectPascalOnly};
     }
   }
   return {};

@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "convert/declarations.h"
-#include "convert/dialect_words.h"
+#include "convert/dialects.h"
 #include "convert/word_tables.h"
 
 namespace {
 
-constexpr std::string_view kDialectPlace = "dialect tp7";
+constexpr std::string_view kDialectPlace = "dialect ";
 // Editors on some systems start a text file with it; it is no part of the first word.
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kNotAnIdentifier = " is not an identifier";
@@ -70,7 +70,7 @@ std::size_t ProjectWords::FileIndex(std::string_view file) {
 }
 
 std::string ProjectWords::PlaceText(Place place) const {
-  if (place.line == 0) return std::string(kDialectPlace);
+  if (place.line == 0) return std::string(kDialectPlace) + std::string(NameOf(dialect_));
   return files_[place.file] + ':' + std::to_string(place.line);
 }
 
@@ -131,14 +131,14 @@ std::optional<std::string> ProjectWords::AddWords(
   return std::nullopt;
 }
 
-void ProjectWords::AddTp7Dialect() {
-  for (const std::string_view word : kTp7Identifiers)
-    EntryOf(word).dialect = word;
-  for (const std::string_view word : kTp7ReservedWords) {
-    Entry& entry = EntryOf(word);
-    entry.dialect = word;
-    entry.reserved = true;
-  }
+void ProjectWords::AddDialect(Dialect dialect) {
+  dialect_ = dialect;
+  ForEachDialectWord(dialect, [this](const DialectWord& word) {
+    Entry& entry = EntryOf(word.spelling);
+    entry.dialect = word.spelling;
+    entry.reserved = word.reserved;
+    entry.objectPascalOnly = word.objectPascalOnly;
+  });
 }
 
 void ProjectWords::AddDeclaration(std::string_view spelling, std::string_view file,
@@ -162,12 +162,17 @@ std::string_view ProjectWords::Chosen(const Entry& entry) {
   return entry.dialect;
 }
 
-std::vector<ProjectWord> ProjectWords::Words() const {
+std::vector<ProjectWord> ProjectWords::Words(bool withDialect) const {
   std::vector<ProjectWord> words;
   words.reserve(entries_.size());
   for (const auto& [key, entry] : entries_) {
-    // A reserved word of the dialect is never declared nor listed: both refuse it.
-    words.push_back({std::string(Chosen(entry)), entry.reserved});
+    const std::string_view chosen = Chosen(entry);
+    // The dialect's reserved words are its own: a list or a declaration that spells the word
+    // makes it a name.
+    const bool dialects = entry.listed.empty() && entry.declared.empty();
+    if (dialects && !withDialect) continue;
+    words.push_back(
+        {std::string(chosen), dialects && entry.reserved, dialects && entry.objectPascalOnly});
   }
   return words;
 }
@@ -181,7 +186,7 @@ std::optional<SpellingOrigin> ProjectWords::OriginOf(std::string_view word) cons
   if (!entry.declared.empty()) {
     return SpellingOrigin{Kind::Declaration, PlaceText(entry.declaredAt)};
   }
-  return SpellingOrigin{Kind::Dialect, std::string(kDialectPlace), entry.reserved};
+  return SpellingOrigin{Kind::Dialect, PlaceText({}), entry.reserved};
 }
 
 std::vector<std::string> ProjectWords::Listing() const {
@@ -205,7 +210,7 @@ std::vector<std::string> ProjectWords::Listing() const {
     } else if (!entry->declared.empty()) {
       line += PlaceText(entry->declaredAt);
     } else {
-      line += kDialectPlace;
+      line += PlaceText({});
     }
     if (!entry->listed.empty() && !entry->declared.empty() && entry->declared != chosen) {
       line += "\talso " + entry->declared + " at " + PlaceText(entry->declaredAt);

@@ -1,7 +1,8 @@
 // The project words of a run: the spellings that word lists, the declarations of the run's files
 // and the dialect give, gathered before anything is converted, with the place each comes from.
 //
-// Precedence, highest first: word lists, declarations, the dialect, the built-in table. A
+// Precedence, highest first: word lists, declarations, the dialect, the built-in table (which
+// Free Pascal and Delphi do without). A
 // declaration's first spelling wins (files in the run's order, each top to bottom); a word list
 // refuses a line that is not an identifier, a reserved word, or a word it (or an earlier list)
 // spells another way. Memory grows with the distinct names, never with the text read.
@@ -15,10 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "convert/dialects.h"
+
 /// One word for the engine: its spelling, and whether it is reserved (lower case, -U capitals).
 struct ProjectWord {
   std::string spelling;
   bool reserved = false;
+  /// A reserved word of Free Pascal's Object Pascal modes, unknown in its other modes.
+  bool objectPascalOnly = false;
 };
 
 /// Where the spelling a run gives a project word comes from.
@@ -40,14 +45,15 @@ class ProjectWords {
   std::optional<std::string> AddWords(
       std::string_view listName, const std::vector<std::pair<std::string, std::size_t>>& words);
 
-  /// Adds the Turbo Pascal 7 dialect.
-  void AddTp7Dialect();
+  /// Adds the words `dialect` knows beyond the built-in table, or in its place (none for tp55).
+  void AddDialect(Dialect dialect);
 
   /// Adds a name that file `file` declares at `line`; the first declaration's spelling wins.
   void AddDeclaration(std::string_view spelling, std::string_view file, std::size_t line);
 
-  /// Every word the engine should know beyond (or instead of) the built-in table, in no order.
-  std::vector<ProjectWord> Words() const;
+  /// Every word the engine should know before the dialect's tables, in no order; with
+  /// `withDialect` also the dialect's words, for an engine that knows only the built-in table.
+  std::vector<ProjectWord> Words(bool withDialect = true) const;
 
   /// Where the spelling of `word` (any letter case) comes from; none when it is no project word.
   std::optional<SpellingOrigin> OriginOf(std::string_view word) const;
@@ -70,6 +76,7 @@ class ProjectWords {
     std::vector<std::pair<std::string, Place>> otherSpellings;  // of declarations, first place each
     std::string_view dialect;                                   // the dialect's spelling, or empty
     bool reserved = false;                                      // a reserved word of the dialect
+    bool objectPascalOnly = false;
   };
 
   static std::string_view Chosen(const Entry& entry);
@@ -79,6 +86,7 @@ class ProjectWords {
   std::string PlaceText(Place place) const;
 
   std::unordered_map<std::string, Entry> entries_;  // by the word in capitals
+  Dialect dialect_ = kDefaultDialect;
   std::vector<std::string> files_;
   std::unordered_map<std::string, std::size_t> fileIndexes_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "convert/declarations.h"
 #include "convert/dialect_words.h"
@@ -75,7 +76,7 @@ TEST(WordList, RefusesASpellingThatAnEarlierListGivesAnotherWay) {
 
 TEST(ProjectWords, ListsOverDeclarationsOverTheDialectOverTheTable) {
   ProjectWords words;
-  words.AddTp7Dialect();
+  words.AddDialect(Dialect::Tp7);
   words.AddDeclaration("Text", "a.pas", 3);  // shadows the dialect's Text
   words.AddDeclaration("myName", "a.pas", 4);
   words.AddDeclaration("MYNAME", "b.pas", 1);
@@ -120,7 +121,7 @@ TEST(ProjectWords, ListsOverDeclarationsOverTheDialectOverTheTable) {
 
 TEST(ProjectWords, NamesTheOriginOfTheSpellingItChose) {
   ProjectWords words;
-  words.AddTp7Dialect();
+  words.AddDialect(Dialect::Tp7);
   words.AddDeclaration("Listed", "a.pas", 7);
   words.AddDeclaration("myName", "a.pas", 4);
   words.AddDeclaration("MYNAME", "b.pas", 1);
@@ -146,6 +147,45 @@ TEST(ProjectWords, NamesTheOriginOfTheSpellingItChose) {
     EXPECT_EQ(origin->place, c.place) << c.word;
     EXPECT_EQ(origin->reserved, c.reserved) << c.word;
   }
+}
+
+TEST(ProjectWords, ListsAndDeclarationsMakeADialectsReservedWordsNames) {
+  ProjectWords words;
+  words.AddDialect(Dialect::Fpc);
+  words.AddDeclaration("Try", "a.pas", 2);  // declared in a unit in mode tp
+  ASSERT_EQ(words.AddWordList("w.txt", "Self\n"), std::nullopt);
+  const auto find = [](const std::vector<ProjectWord>& all, std::string_view capitals) {
+    for (const ProjectWord& word : all) {
+      if (FindWord(std::span<const std::string_view>(&capitals, 1), word.spelling) == 0) {
+        return word;
+      }
+    }
+    return ProjectWord{"(none)"};
+  };
+  const std::vector<ProjectWord> all = words.Words();
+  for (const auto& [capitals, spelling, reserved, objectPascalOnly] :
+       std::vector<std::tuple<std::string_view, std::string_view, bool, bool>>{
+           {"TRY", "Try", false, false},
+           {"SELF", "Self", false, false},
+           {"CLASS", "class", true, true},
+           {"BEGIN", "begin", true, false},
+           {"REAL", "Real", false, false},
+           {"TEXTCOLOR", "(none)", false, false},
+       }) {
+    const ProjectWord word = find(all, capitals);
+    EXPECT_EQ(word.spelling, spelling) << capitals;
+    EXPECT_EQ(word.reserved, reserved) << capitals;
+    EXPECT_EQ(word.objectPascalOnly, objectPascalOnly) << capitals;
+  }
+  // Without the dialect's own words, for an engine that knows them itself.
+  const std::vector<ProjectWord> own = words.Words(/*withDialect=*/false);
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(find(own, "TRY").spelling, "Try");
+  EXPECT_EQ(find(own, "SELF").spelling, "Self");
+  const std::string listing = Joined(words.Listing());
+  EXPECT_NE(listing.find("class\tdialect fpc\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Real\tdialect fpc\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Try\ta.pas:2\n"), std::string::npos) << listing;
 }
 
 TEST(Tp7Dialect, ItsIdentifiersAreNamesAndItsReservedWordsKeywordsForTheReader) {

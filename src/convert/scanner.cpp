@@ -14,6 +14,7 @@
 
 #include "convert/byte_classes.h"
 #include "convert/word_lookup.h"
+#include "convert/word_spelling.h"
 #include "convert/word_tables.h"
 
 namespace {
@@ -64,132 +65,7 @@ struct Quoting {
   }
 };
 
-// The case rules on a word in place, in lanes: for every word the outcome of ApplyCaseRules,
-// which the character scanner uses. The lanes are stored back whether the word is known or not
-// (unknown, they are stored as they were: its entry keeps every byte and its spellings are
-// zero), so that nothing but -F branches on what the text holds. Returns whether the
-// word is recognised.
-[[gnu::always_inline]] inline bool ConvertWord(const char* word, char* converted,
-                                               std::size_t length, const CaseOptions& options) {
-  WordLanes lanes;
-  for (std::size_t lane = 0; lane < lanes.size(); ++lane)
-    std::memcpy(&lanes[lane], word + 8 * lane, 8);
-  const KnownWord& found = FindKnownWord(lanes, length);
-  const bool known = found.ident != kNoIdent;
-  if (options.OptFirst) [[unlikely]] {
-    // -F capitalises reserved words only with -R, and -U overrides it for them.
-    if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
-      converted[0] = UpperAscii(word[0]);
-      return true;
-    }
-  }
-  const WordLanes& spelling = found.spellings[options.OptUppercase];
-  // One lane at a time: a copy of all three through memory would cost a round trip.
-  for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
-    const std::uint64_t convertedLane = (lanes[lane] & found.kept[lane]) | spelling[lane];
-    std::memcpy(converted + 8 * lane, &convertedLane, 8);
-  }
-  return known;
-}
-
-#if defined(__x86_64__)
-// ConvertWord with the three lanes in one AVX2 register, and a fourth that is loaded with them
-// and stored back as it was: the same outcome in about two thirds of the instructions. (Every
-// 32-byte load stays inside its table or entry; the blocks have slack for the rest.)
-static_assert(offsetof(KnownWord, kept) + 32 <= sizeof(KnownWord) &&
-              offsetof(KnownWord, spellings) + sizeof(WordLanes) + 32 <= sizeof(KnownWord));
-static_assert(offsetof(WordLookupTable, foldBits) + sizeof(WordLookupTable::foldBits) + 8 <=
-              sizeof(WordLookupTable));
-static_assert(Conversion::kSlack >= 32);
-
-[[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")]] inline bool ConvertWordWide(
-    const char* word, char* converted, std::size_t length, const CaseOptions& options) {
-  const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
-  const __m256i masks =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordLookup.laneMasks[length].data()));
-  const __m256i foldBits =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordLookup.foldBits[length].data()));
-  const __m256i folded = _mm256_or_si256(_mm256_and_si256(raw, masks), foldBits);
-  const WordLanes key = {static_cast<std::uint64_t>(_mm256_extract_epi64(folded, 0)),
-                         static_cast<std::uint64_t>(_mm256_extract_epi64(folded, 1)),
-                         static_cast<std::uint64_t>(_mm256_extract_epi64(folded, 2))};
-  // As in FindKnownWord: the search goes on only past a slot that another word holds.
-  std::size_t slot = LookupSlot(key);
-  std::uint16_t place = kWordLookup.slots[slot];
-  for (;;) {
-    const __m256i entryKey =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(EntryAt(place).folded.data()));
-    const std::uint32_t equalBytes =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi64(entryKey, folded)));
-    const std::uint32_t goesOn = (~equalBytes & 0xFFFFFFu) & -std::uint32_t{place != 0};
-    if (goesOn == 0) break;
-    slot = (slot + 1) % WordLookupTable::kSlotCount;
-    place = kWordLookup.slots[slot];
-  }
-  const KnownWord& found = EntryAt(place);
-  if (options.OptFirst) [[unlikely]] {
-    if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
-      converted[0] = UpperAscii(word[0]);
-      return true;
-    }
-  }
-  const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(found.kept.data()));
-  const __m256i spelling = _mm256_loadu_si256(
-      reinterpret_cast<const __m256i*>(found.spellings[options.OptUppercase].data()));
-  const __m256i result = _mm256_or_si256(_mm256_and_si256(raw, kept), spelling);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(converted),
-                      _mm256_blend_epi32(result, raw, 0xC0));  // the fourth lane as it was
-  return found.ident != kNoIdent;
-}
-
-// ConvertWord with AVX-512's masks: the word's bytes are selected by a mask of its length instead
-// of tables of lane masks, its key is compared in four lanes (an entry's fourth is zero) straight
-// into a mask, and a known word's spelling is stored through the entry's mask of its bytes, so an
-// unknown word is not stored at all (the converted block holds it already).
-static_assert(offsetof(KnownWord, spellings) + sizeof(WordLanes) + 32 <= sizeof(KnownWord));
-
-[[gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi,bmi2,lzcnt,popcnt")]] inline bool
-ConvertWordAvx512(const char* word, char* converted, std::size_t length, CaseOptions options) {
-  const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
-  const __m256i folded = _mm256_maskz_mov_epi8(_bzhi_u32(~0u, static_cast<unsigned>(length)),
-                                               _mm256_or_si256(raw, _mm256_set1_epi8(0x20)));
-  const __m128i firstLanes = _mm256_castsi256_si128(folded);
-  std::size_t slot = LookupSlot({static_cast<std::uint64_t>(_mm_cvtsi128_si64(firstLanes)),
-                                 static_cast<std::uint64_t>(_mm_extract_epi64(firstLanes, 1)), 0});
-  std::uint16_t place = kWordLookup.slots[slot];
-  for (;;) {
-    const __m256i entryKey =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(EntryAt(place).folded.data()));
-    const unsigned differs = _mm256_cmpneq_epi64_mask(entryKey, folded);
-    if ((differs & -unsigned{place != 0}) == 0) break;
-    slot = (slot + 1) % WordLookupTable::kSlotCount;
-    place = kWordLookup.slots[slot];
-  }
-  const KnownWord& found = EntryAt(place);
-  if (options.OptFirst) [[unlikely]] {
-    if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
-      converted[0] = UpperAscii(word[0]);
-      return true;
-    }
-  }
-  const __m256i spelling = _mm256_loadu_si256(
-      reinterpret_cast<const __m256i*>(found.spellings[options.OptUppercase].data()));
-  _mm256_mask_storeu_epi8(converted, found.spelledBytes, spelling);
-  return place != 0;
-}
-#else
-inline bool ConvertWordWide(const char* word, char* converted, std::size_t length,
-                            const CaseOptions& options) {
-  return ConvertWord(word, converted, length, options);
-}
-inline bool ConvertWordAvx512(const char* word, char* converted, std::size_t length,
-                              CaseOptions options) {
-  return ConvertWord(word, converted, length, options);
-}
-#endif
-
-// How a block's words are converted: in 8-byte lanes, or with AVX2 or AVX-512 vectors.
-enum class WordPath { Lanes, Avx2, Avx512 };
+static_assert(Conversion::kSlack >= kSpellingReach);
 
 // The project words' hook: a word they know is theirs, spelled by the case rules from its whole
 // `length` (the block's slack lets the lookup read past it); any other word goes to the built-in
@@ -201,14 +77,9 @@ template <WordPath kPath, bool kProjectWords>
   if constexpr (kProjectWords) {
     const WordKnowledge project = c.projectWords->FindPadded(word, length);
     if (!project.spelling.empty()) return ApplyCaseRules({converted, length}, project, options);
+    if (!c.builtInTable) return ApplyCaseRules({converted, length}, {}, options);
   }
-  if constexpr (kPath == WordPath::Avx512) {
-    return ConvertWordAvx512(word, converted, run, options);
-  } else if constexpr (kPath == WordPath::Avx2) {
-    return ConvertWordWide(word, converted, run, options);
-  } else {
-    return ConvertWord(word, converted, run, options);
-  }
+  return SpellTableWordOn<kPath>(word, converted, run, options);
 }
 
 // The longest word that may be known: a word this long or shorter at a block end is held back.

@@ -77,6 +77,10 @@ struct Conversion {
 
   /// The run's project words, known before the tables; none when null. Set by the owner.
   const ProjectLookup* projectWords = nullptr;
+  /// Whether a word the project words do not know is looked up in the built-in table; when not
+  /// (for a dialect with tables of its own, which are then among the project words), it is
+  /// unknown. Set by the owner.
+  bool builtInTable = true;
 };
 
 /// Converts one whole input from `streams.read` to `streams.write` in `conversion`, starting

@@ -69,7 +69,7 @@ TEST(ChangedWords, AreFoundWhereverThePiecesEnd) {
 
 TEST(ChangedWords, NameTheOriginOfEachSpelling) {
   ProjectWords words;
-  words.AddTp7Dialect();
+  words.AddDialect(Dialect::Tp7);
   words.AddDeclaration("myName", "a.pas", 4);
   ASSERT_EQ(words.AddWordList("w.txt", "SQL\n"), std::nullopt);
   const struct {

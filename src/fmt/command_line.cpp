@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/case_rules.h"
+#include "convert/dialects.h"
 
 namespace {
 
@@ -13,14 +14,19 @@ constexpr const char* kSynopsis =
     "                  [--quiet | --verbose]\n"
     "                  [--files-from FILE [-0] | --stdin-filename PATH] [--no-ignore]\n"
     "                  [--config FILE | --no-config]\n"
-    "                  [--declared] [--words FILE]... [--dialect tp7] [--list-words]\n"
-    "                  [--lines A:B]... [--changed | --changed-since REV]\n"
+    "                  [--dialect NAME] [--classic] [--declared] [--words FILE]...\n"
+    "                  [--list-words] [--lines A:B]... [--changed | --changed-since REV]\n"
     "                  [--report text|json|github|sarif] [PATH...]\n"
     "       orvelt-fmt --lsp [-U] [-F] [-R] [--config FILE | --no-config] [--declared]\n"
-    "                  [--words FILE]... [--dialect tp7]\n";
+    "                  [--words FILE]... [--dialect NAME] [--classic]\n";
 
 constexpr const char* kDescription =
-    "Gives every known word of Turbo Pascal 5.5 sources its formal letter case, as orvelt does.\n"
+    "Gives every known word in the code of Pascal sources its formal letter case: reserved words\n"
+    "in lower case, standard names as the dialect spells them (Writeln, TextColor). Only the\n"
+    "code's words change: comments of all three forms, compiler directives, strings, the bodies\n"
+    "of asm blocks, numbers ($FF, 1E5), read and write in property declarations, and regions\n"
+    "between comments \"orvelt-fmt: off\" and \"orvelt-fmt: on\" keep every byte. --classic\n"
+    "converts as orvelt does instead.\n"
     "Each PATH is a file or a directory, walked for .pas .pp .inc .dpr .dpk .lpr files; without\n"
     "PATH, or for \"-\", standard input is converted to standard output. Without a mode each\n"
     "file's conversion goes to standard output. The project file orvelt.toml is looked up from\n"
@@ -117,10 +123,19 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
       ->type_name("FILE")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("--dialect", settings.dialect,
-                 "also know the standard names and reserved words of Turbo Pascal 6 and 7")
-      ->type_name("tp7")
-      ->check(CLI::IsMember({std::string(kDialectTp7)}));
+  std::string dialect;
+  CLI::Option* dialectOption =
+      app.add_option("--dialect", dialect,
+                     "the Pascal of the sources: tp55 (the default), tp7, fpc or delphi")
+          ->type_name("NAME")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+          ->check(CLI::Validator(
+              [](const std::string& name) {
+                return FindDialect(name) ? std::string() : "'" + name + "' " + UnknownDialect();
+              },
+              ""));
+  app.add_flag("--classic", settings.classic,
+               "convert as orvelt does: words in (* *) comments and asm bodies too");
   app.add_flag("--list-words", settings.listWords,
                "list the words the run adds or changes, and where each comes from, and end");
   std::vector<std::string> lines;
@@ -186,5 +201,6 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
     settings.lines.push_back(*ParseLineRange(range));
   if (!settings.changedSince.empty()) settings.changed = true;
   if (!report.empty()) settings.report = FindReportFormat(report);
+  if (dialectOption->count() > 0) settings.dialect = *FindDialect(dialect);
   return command;
 }

@@ -135,7 +135,7 @@ FileOutcome ProcessOpened(const WalkItem& item, const SourceFile& source, const 
 
 }  // namespace
 
-int ConvertForRun(int fd, const std::string& path, const FmtRun& run, Conversion& conversion,
+int ConvertForRun(int fd, const std::string& path, const FmtRun& run, ConversionEngines& conversion,
                   const ConvertedPiece& take) {
   static const LineSelection kNoLine;
   const CaseOptions& options = run.settings.caseOptions;
@@ -147,7 +147,7 @@ int ConvertForRun(int fd, const std::string& path, const FmtRun& run, Conversion
 
 FileOutcome ProcessFile(const WalkItem& item, const FmtRun& run, FileWork& work) {
   const FmtSettings& settings = run.settings;
-  work.conversion->projectWords = run.projectWords;
+  work.conversion->Set(settings, run.projectWords);
   // A file none of whose lines may change has nothing to check, show or rewrite.
   if (run.lines != nullptr && run.lines->Of(item.path).Empty() && settings.mode != FmtMode::Print &&
       item.path != kStandardInputName) {

@@ -40,7 +40,8 @@ struct FmtRun {
 
 /// What one worker keeps from one file to the next.
 struct FileWork {
-  std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();  ///< The engine's.
+  /// The engines, set for the run.
+  std::unique_ptr<ConversionEngines> conversion = std::make_unique<ConversionEngines>();
   DirectoryCache directories;  ///< The directory of the last file.
 };
 
@@ -54,7 +55,7 @@ struct FileOutcome {
 
 /// Converts `fd` as `run` says into `take`, only the chosen lines of `path` changed when the run
 /// chooses lines. Returns the errno of a failed read, 0 when none.
-int ConvertForRun(int fd, const std::string& path, const FmtRun& run, Conversion& conversion,
+int ConvertForRun(int fd, const std::string& path, const FmtRun& run, ConversionEngines& conversion,
                   const ConvertedPiece& take);
 
 /// Converts the walked file `item` (or standard input) in `work` and does what the settings' mode

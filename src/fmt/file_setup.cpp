@@ -36,7 +36,7 @@ std::string SetUpFile(const FmtCommand& command, const std::string& path, std::s
     setup.excluded = !absolute.empty() && exclude.Excludes(absolute.string(), false);
   }
   const bool wanted = settings.declared || !settings.wordFiles.empty() || !settings.words.empty() ||
-                      !settings.dialect.empty();
+                      settings.dialect != kDefaultDialect;
   if (!wanted) return {};
   auto words = std::make_unique<ProjectWords>();
   if (std::string refusal = GatherProjectWords(settings, {}, *words); !refusal.empty()) {

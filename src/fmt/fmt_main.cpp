@@ -140,7 +140,7 @@ std::string GatherWords(const FmtSettings& settings, std::span<const WalkItem> i
                         std::unique_ptr<const ProjectLookup>& lookup,
                         std::unique_ptr<const ProjectWords>& origins) {
   const bool wanted = settings.declared || !settings.wordFiles.empty() || !settings.words.empty() ||
-                      !settings.dialect.empty();
+                      settings.dialect != kDefaultDialect;
   if (!wanted && !settings.listWords) return {};
   ProjectWords words;
   if (std::string refusal = GatherProjectWords(settings, items, words); !refusal.empty()) {
@@ -153,6 +153,7 @@ std::string GatherWords(const FmtSettings& settings, std::span<const WalkItem> i
     WriteOutput(listing);
     return {};
   }
+  // The engines know only the built-in table, so the dialect's words go with the project's.
   if (wanted) lookup = std::make_unique<const ProjectLookup>(words.Words());
   origins = std::make_unique<const ProjectWords>(std::move(words));
   return {};

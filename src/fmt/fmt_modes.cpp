@@ -46,8 +46,8 @@ int Worse(int status, bool failed, bool changed) {
 
 int PrintConversions(const FmtRun& run) {
   int status = kUnchanged;
-  const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
-  conversion->projectWords = run.projectWords;
+  const std::unique_ptr<ConversionEngines> conversion = std::make_unique<ConversionEngines>();
+  conversion->Set(run.settings, run.projectWords);
   DirectoryCache directories;  // unused: named paths are opened as they are named
   for (const std::string& path : run.settings.paths) {
     const SourceFile source({.path = path}, SourceKinds::RegularOrPipes, directories);

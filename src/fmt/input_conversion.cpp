@@ -12,7 +12,8 @@ namespace {
 // Converts what `read` gives, as ConvertDescriptor describes; `read` fills up to `capacity` bytes
 // and returns how many, 0 at the end.
 void ConvertReads(const std::function<std::size_t(char*, std::size_t)>& read,
-                  const CaseOptions& options, Conversion& conversion, const ConvertedPiece& take) {
+                  const CaseOptions& options, ConversionEngines& engines,
+                  const ConvertedPiece& take) {
   bool stopped = false;
   const auto readUnlessStopped = [&](char* buffer, std::size_t capacity) -> std::size_t {
     return stopped ? 0 : read(buffer, capacity);
@@ -21,14 +22,13 @@ void ConvertReads(const std::function<std::size_t(char*, std::size_t)>& read,
   const auto keep = [&](std::string_view bytes) {
     if (!stopped) stopped = !take(bytes, bytes);
   };
-  ConvertStream(conversion,
-                {.read = readUnlessStopped,
-                 .write =
-                     [&](std::string_view original, std::string_view converted) {
-                       if (!stopped) stopped = !take(original, converted);
-                     },
-                 .afterText = keep},
-                options);
+  engines.Convert({.read = readUnlessStopped,
+                   .write =
+                       [&](std::string_view original, std::string_view converted) {
+                         if (!stopped) stopped = !take(original, converted);
+                       },
+                   .afterText = keep},
+                  options);
   char rest[kBlockSize];
   for (std::size_t got; (got = readUnlessStopped(rest, sizeof rest)) > 0;)
     keep({rest, got});
@@ -36,7 +36,24 @@ void ConvertReads(const std::function<std::size_t(char*, std::size_t)>& read,
 
 }  // namespace
 
-int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion,
+void ConversionEngines::Set(const FmtSettings& settings, const ProjectLookup* words) {
+  isClassic_ = settings.classic;
+  // A dialect with tables of its own has them among the words.
+  const bool builtInTable = UsesBuiltInTable(settings.dialect) || words == nullptr;
+  codeOnly_.SetWords(settings.dialect, words, builtInTable);
+  classic_->projectWords = words;
+  classic_->builtInTable = builtInTable;
+}
+
+void ConversionEngines::Convert(const ConversionStreams& streams, const CaseOptions& options) {
+  if (isClassic_) {
+    ConvertStream(*classic_, streams, options);
+  } else {
+    codeOnly_.Convert(streams, options);
+  }
+}
+
+int ConvertDescriptor(int fd, const CaseOptions& options, ConversionEngines& engines,
                       const ConvertedPiece& take) {
   int error = 0;
   // Reads up to `capacity` bytes; 0 at the end of the input and after a failure.
@@ -47,11 +64,11 @@ int ConvertDescriptor(int fd, const CaseOptions& options, Conversion& conversion
     error = errno;
     return 0;
   };
-  ConvertReads(read, options, conversion, take);
+  ConvertReads(read, options, engines, take);
   return error;
 }
 
-void ConvertBytes(std::string_view text, const CaseOptions& options, Conversion& conversion,
+void ConvertBytes(std::string_view text, const CaseOptions& options, ConversionEngines& engines,
                   const ConvertedPiece& take) {
   ConvertReads(
       [&text](char* buffer, std::size_t capacity) {
@@ -60,7 +77,7 @@ void ConvertBytes(std::string_view text, const CaseOptions& options, Conversion&
         text.remove_prefix(size);
         return size;
       },
-      options, conversion, take);
+      options, engines, take);
 }
 
 std::string InputSubject(std::string_view name) {

@@ -163,7 +163,7 @@ class Server {
   Json CodeActions(const std::string& uri, const Document& document, const Json& params);
 
   const FmtCommand& command_;
-  std::unique_ptr<Conversion> conversion_ = std::make_unique<Conversion>();
+  std::unique_ptr<ConversionEngines> conversion_ = std::make_unique<ConversionEngines>();
   std::map<std::string, Document> documents_;  // by URI
   bool initialized_ = false;
   bool shutDown_ = false;
@@ -297,7 +297,7 @@ Findings Server::Analyse(const Document& document) {
   findings.refusal = SetUpFile(command_, document.path, document.text, setup);
   findings.excluded = setup.excluded;
   if (!findings.refusal.empty() || findings.excluded) return findings;
-  conversion_->projectWords = setup.lookup.get();
+  conversion_->Set(setup.settings, setup.lookup.get());
   const SpellingSources sources(setup.settings.caseOptions, setup.words.get());
   ChangedWordFinder finder(sources);
   ConvertBytes(document.text, setup.settings.caseOptions, *conversion_,
@@ -305,7 +305,6 @@ Findings Server::Analyse(const Document& document) {
                  finder.Add(original, converted);
                  return true;
                });
-  conversion_->projectWords = nullptr;
   findings.words = finder.Finish();
   std::vector<std::size_t> offsets;
   offsets.reserve(findings.words.size());

@@ -16,7 +16,7 @@ constexpr std::string_view kUnknownKey = "unknown key";
 constexpr std::string_view kNotBoolean = "not a boolean (true or false)";
 constexpr std::string_view kNotStrings = "not an array of strings";
 constexpr std::string_view kEmptyString = "an empty string";
-constexpr std::string_view kUnknownDialect = "not a known dialect (\"tp7\")";
+constexpr std::string_view kNotString = "not a string";
 
 // How deep a project file may nest: far beyond any real one, and far below what the parser's
 // recursion survives.
@@ -177,6 +177,7 @@ std::string ApplyProjectFile(const std::string& path, FmtSettings& settings) {
                  : name == "first"    ? &settings.caseOptions.OptFirst
                  : name == "reserved" ? &settings.caseOptions.OptReserved
                  : name == "declared" ? &settings.declared
+                 : name == "classic"  ? &settings.classic
                                       : nullptr;
     std::string refusal;
     if (flag != nullptr) {
@@ -207,10 +208,12 @@ std::string ApplyProjectFile(const std::string& path, FmtSettings& settings) {
         settings.wordFiles.push_back((dir / file).lexically_normal().string());
     } else if (name == "dialect") {
       const auto* value = node.as_string();
-      if (value == nullptr || value->get() != kDialectTp7) {
-        return Refusal(path, node.source(), name, kUnknownDialect);
+      if (value == nullptr) return Refusal(path, node.source(), name, kNotString);
+      const std::optional<Dialect> dialect = FindDialect(value->get());
+      if (!dialect) {
+        return Refusal(path, node.source(), name, "'" + value->get() + "' " + UnknownDialect());
       }
-      settings.dialect = value->get();
+      settings.dialect = *dialect;
     } else {
       refusal = Refusal(path, key.source(), name, kUnknownKey);
     }

@@ -1,10 +1,10 @@
 // The project file, orvelt.toml: found from the current directory upward, read with toml++, and
-// laid over the settings. Its keys are `uppercase`, `first`, `reserved` and `declared` (booleans,
-// as -U, -F, -R and --declared, which add to them), `extensions` (the names the walk takes),
+// laid over the settings. Its keys are `uppercase`, `first` and `reserved` (booleans, as -U, -F
+// and -R, which add to them), `classic` and `declared` (booleans, as --classic and --declared),
+// `dialect` (a dialect's name, in any letter case), `extensions` (the names the walk takes),
 // `exclude` (glob patterns, relative to the project file's directory, of paths the walk passes
-// over), `words` (spellings), `word-files` (word lists, relative to the project file) and
-// `dialect`. Anything else in it refuses the whole file, so that a misspelt key never goes
-// unnoticed.
+// over), `words` and `word-files` (spellings, and lists of them relative to the project file).
+// Anything else in it refuses the whole file, so that a misspelt key never goes unnoticed.
 #pragma once
 
 #include <string>

@@ -14,7 +14,7 @@ TEST(ProjectFile, LaysItsKeysOverTheSettings) {
             "uppercase = true\nfirst = false\ndeclared = true\n"
             "extensions = [\"pas\", \".PP\"]\nexclude = [\"vendor\", \"gen/*.pas\"]\n"
             "words = [\"MyUnit\",\n  \"SQL\"]\nword-files = [\"style/words.txt\"]\n"
-            "dialect = \"tp7\"\n");
+            "dialect = \"TP7\"\nclassic = true\n");
   FmtSettings settings;
   settings.caseOptions.OptFirst = true;  // from the command line: the file adds, never takes away
   ASSERT_EQ(ApplyProjectFile(dir / "orvelt.toml", settings), "");
@@ -27,7 +27,8 @@ TEST(ProjectFile, LaysItsKeysOverTheSettings) {
   EXPECT_EQ(settings.words,
             (std::vector<std::pair<std::string, std::size_t>>{{"MyUnit", 6}, {"SQL", 7}}));
   EXPECT_EQ(settings.wordFiles, std::vector<std::string>{dir / "style/words.txt"});
-  EXPECT_EQ(settings.dialect, "tp7");
+  EXPECT_EQ(settings.dialect, Dialect::Tp7);
+  EXPECT_TRUE(settings.classic);
   EXPECT_EQ(settings.projectFile, dir / "orvelt.toml");
   EXPECT_EQ(settings.projectDir, dir.path());
 }
@@ -42,6 +43,10 @@ TEST(ProjectFile, RefusesWithTheLineAndTheKey) {
       {"\n\nexclude = \"vendor\"\n", "3: key 'exclude': not an array of strings"},
       {"extensions = [\".pas\",\n 3]\n", "2: key 'extensions': not an array of strings"},
       {"words = [\"\"]\n", "1: key 'words': an empty string"},
+      {"dialect = \"tp6\"\n",
+       "1: key 'dialect': 'tp6' is not a known dialect (tp55, tp7, fpc, delphi)"},
+      {"\ndialect = 7\n", "2: key 'dialect': not a string"},
+      {"classic = 1\n", "1: key 'classic': not a boolean (true or false)"},
       {"first = true\nfirst = false\n", "2: "},
       {"uppercase = \n", "1: "},
   };

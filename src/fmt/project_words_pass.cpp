@@ -82,7 +82,7 @@ std::string GatherProjectWords(const FmtSettings& settings, std::span<const Walk
       return *refusal;
     }
   }
-  if (settings.dialect == kDialectTp7) words.AddTp7Dialect();
+  words.AddDialect(settings.dialect);
   if (!settings.declared) return {};
   // Standard input is read once here, whole, and again by the conversion.
   std::string standardInput;

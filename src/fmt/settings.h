@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/case_rules.h"
+#include "convert/dialects.h"
 #include "fmt/line_selection.h"
 #include "fmt/word_report.h"
 
@@ -27,7 +28,11 @@ inline const std::vector<std::string> kDefaultExtensions = {".pas", ".pp",  ".in
 
 struct FmtSettings {
   // What the conversion does.
-  CaseOptions caseOptions;  ///< -U, -F and -R.
+  CaseOptions caseOptions;            ///< -U, -F and -R.
+  Dialect dialect = kDefaultDialect;  ///< --dialect: the words it knows and how it reads a text.
+  /// --classic: orvelt's conversion, which changes words in (* *) comments and asm bodies too;
+  /// else only the code's words change.
+  bool classic = false;
 
   // What the run does and with how many threads.
   FmtMode mode = FmtMode::Print;
@@ -62,7 +67,6 @@ struct FmtSettings {
   bool declared = false;               ///< --declared: the names the run's files declare.
   std::vector<std::string> wordFiles;  ///< --words FILE and the project file's `word-files`.
   std::vector<std::pair<std::string, std::size_t>> words;  ///< `words`, with their lines.
-  std::string dialect;                                     ///< --dialect: empty, or "tp7".
   bool listWords = false;  ///< --list-words: list what the run adds or changes, convert nothing.
 };
 
@@ -75,5 +79,7 @@ inline std::string_view ShownPath(std::string_view path, const FmtSettings& sett
                                                                        : path;
 }
 
-/// The one dialect there is.
-inline constexpr std::string_view kDialectTp7 = "tp7";
+/// Why a dialect's name is refused, after the name: "is not a known dialect (tp55, ...)".
+inline std::string UnknownDialect() {
+  return "is not a known dialect (" + KnownDialectNames() + ")";
+}

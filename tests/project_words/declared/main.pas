@@ -12,5 +12,5 @@ begin
   for i := 1 to 3 do
     DrawShape(Current, i);
   Writeln('DrawShape CURRENT'); { current }
-  (* Current *)
+  (* CURRENT *)
 end.
