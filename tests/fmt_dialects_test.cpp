@@ -91,4 +91,17 @@ TEST(OrveltFmtDialects, ClassicConvertsCommentsAndAsmAsOrveltDoes) {
             "asm MOV AX, CX; Inc AX end; X := $Dec end.\n");
 }
 
+TEST(OrveltFmtDialects, ReportAsmAsTheReservedWordItIsSpelledAs) {
+  // The code-only conversion spells asm as a reserved word in every dialect, tp55's table aside.
+  TempDir dir;
+  dir.Write("a.pas", "BEGIN ASM MOV AX, 1 END END.\n");
+  const BinaryResult report = Fmt(dir, {"--check", "--report", "text", "a.pas"});
+  EXPECT_EQ(report.status, 1) << report.err;
+  EXPECT_EQ(report.out,
+            "a.pas:1:1: 'BEGIN' -> 'begin' (reserved word)\n"
+            "a.pas:1:7: 'ASM' -> 'asm' (reserved word)\n"
+            "a.pas:1:21: 'END' -> 'end' (reserved word)\n"
+            "a.pas:1:25: 'END' -> 'end' (reserved word)\n");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "convert/word_tables.h"
+#include "os/ascii_case.h"
 
 namespace {
 
@@ -52,7 +53,10 @@ std::string_view KindDescription(ChangeKind kind) {
 void SpellingSources::Describe(ChangedWord& word) const {
   std::optional<SpellingOrigin> project;
   if (projectWords_ != nullptr) project = projectWords_->OriginOf(word.word);
-  const bool reserved = project ? project->reserved : ClassifyBySearch(word.word).reserved;
+  // The code-only conversion spells "asm" as a reserved word in every dialect: it opens a body.
+  const bool reserved =
+      project ? project->reserved
+              : ClassifyBySearch(word.word).reserved || EqualIgnoringCase(word.word, "asm");
   // The case rules' order: -U decides a reserved word, else -F decides what it touches.
   const bool upper = reserved && options_.OptUppercase;
   if (!upper && options_.OptFirst && (options_.OptReserved || !reserved)) {
