@@ -332,7 +332,9 @@ class CodeConversion::BlockScanner {
         options_(options),
         shown_(shown),
         longestHeld_(longestHeld),
-        wide_(blocks.level >= VectorLevel::Avx2) {}
+        path_(blocks.level >= VectorLevel::Avx512 ? WordPath::Avx512
+              : blocks.level >= VectorLevel::Avx2 ? WordPath::Avx2
+                                                  : WordPath::Lanes) {}
 
   /// Converts the block; returns how many of its bytes are final (the rest comes again).
   std::size_t Run() {
@@ -357,21 +359,30 @@ class CodeConversion::BlockScanner {
 
   std::size_t RecognisedCount() const { return recognisedCount_; }
 
-  // FastCode for processors with AVX2, with the bit instructions that come with it.
+  // FastCode for processors with AVX2, with the bit instructions that come with it, and for those
+  // with AVX-512's byte masks, as orvelt's scanner has them.
 #if defined(__x86_64__)
   [[gnu::target("avx2,bmi,bmi2,lzcnt,popcnt"), gnu::flatten]]
 #endif
   std::size_t
-  FastCodeWide(std::size_t at) {
-    return FastCodeOf<true>(at);
+  FastCodeAvx2(std::size_t at) {
+    return FastCodeOn<WordPath::Avx2>(at);
   }
 
-  template <bool kWide>
-  [[gnu::always_inline]] std::size_t FastCodeOf(std::size_t at) {
+#if defined(__x86_64__)
+  [[gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi,bmi2,lzcnt,popcnt"), gnu::flatten]]
+#endif
+  std::size_t
+  FastCodeAvx512(std::size_t at) {
+    return FastCodeOn<WordPath::Avx512>(at);
+  }
+
+  template <WordPath kPath>
+  [[gnu::always_inline]] std::size_t FastCodeOn(std::size_t at) {
     if (s_.words != nullptr) {
-      return shown_ ? FastCode<kWide, true, true>(at) : FastCode<kWide, false, true>(at);
+      return shown_ ? FastCode<kPath, true, true>(at) : FastCode<kPath, false, true>(at);
     }
-    return shown_ ? FastCode<kWide, true, false>(at) : FastCode<kWide, false, false>(at);
+    return shown_ ? FastCode<kPath, true, false>(at) : FastCode<kPath, false, false>(at);
   }
 
  private:
@@ -445,7 +456,9 @@ class CodeConversion::BlockScanner {
     switch (s_.lex) {
       case Lex::Code:
         if (Hot()) {
-          at = wide_ ? FastCodeWide(at) : FastCodeOf<false>(at);
+          at = path_ == WordPath::Avx512 ? FastCodeAvx512(at)
+               : path_ == WordPath::Avx2 ? FastCodeAvx2(at)
+                                         : FastCodeOn<WordPath::Lanes>(at);
           if (stopped_ || at >= limit_ || !Hot()) return at;
         }
         return CodeStep(at);
@@ -468,7 +481,7 @@ class CodeConversion::BlockScanner {
   // loop keeps what it reads in locals: the stores into the converted block could alias members.
   // With kWords the run has project or dialect words (else every word goes to the built-in
   // table), with kShown the recognised words are recorded; each combination is a loop of its own.
-  template <bool kWide, bool kShown, bool kWords>
+  template <WordPath kPath, bool kShown, bool kWords>
   [[gnu::always_inline]] std::size_t FastCode(std::size_t at) {
     const CodeMasks* const masks = b_.masks;
     const char* const block = b_.block;
@@ -512,11 +525,7 @@ class CodeConversion::BlockScanner {
               if (known.objectPascalOnly && !objectPascalWords) known = {};
               recognised = ApplyCaseRules({converted + start, length}, known, options);
             } else if (!kWords || builtInTable) {
-              if constexpr (kWide) {
-                recognised = SpellTableWordWide(word, converted + start, run, options);
-              } else {
-                recognised = SpellTableWord(word, converted + start, run, options);
-              }
+              recognised = SpellTableWordOn<kPath>(word, converted + start, run, options);
             } else {
               recognised = ApplyCaseRules({converted + start, length}, {}, options);
             }
@@ -839,7 +848,7 @@ class CodeConversion::BlockScanner {
   const CaseOptions options_;
   const bool shown_;
   const std::size_t longestHeld_;
-  const bool wide_;  // the processor runs AVX2
+  const WordPath path_;  // how the words are spelled: the processor's widest vectors
 
   std::size_t limit_ = 0;  // where no token may start: a held last byte
   // Where the text of the comment in hand begins in this block (0 for one that began before).
