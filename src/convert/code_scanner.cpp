@@ -36,11 +36,13 @@ struct CodeMasks {
                             // nor after "$" or "&" (numbers, escaped identifiers)
   std::uint64_t opens;      // what opens a string or comment in code: ' { and the first byte of
                             // (* and //
+  std::uint64_t mayRole;    // the name starts that begin as "asm" and "property" do: "as", "pr"
 };
 
 // The single bytes a stride's masks are made of.
 struct ByteMasks {
   std::uint64_t word, digit, prefix, quote, openBrace, paren, star, slash;
+  std::uint64_t a, s, p, r;  // the letters, in either case, that "asm" and "property" begin with
 };
 
 // The masks from the bytes of a stride; `after` is the byte that follows the stride, the second
@@ -54,10 +56,14 @@ CodeMasks FromBytes(const ByteMasks& b, char after, std::uint64_t wordBefore,
   const std::uint64_t openStar = b.paren & followedBy(b.star, after == '*');
   const std::uint64_t lineComment = b.slash & followedBy(b.slash, after == '/');
   const std::uint64_t starts = b.word & ~((b.word << 1) | wordBefore);
+  const std::uint64_t nameStart = starts & ~b.digit & ~((b.prefix << 1) | prefixBefore);
+  const char folded = static_cast<char>(after | 0x20);
   return {
       .word = b.word,
-      .nameStart = starts & ~b.digit & ~((b.prefix << 1) | prefixBefore),
+      .nameStart = nameStart,
       .opens = b.quote | b.openBrace | openStar | lineComment,
+      .mayRole = nameStart &
+                 ((b.a & followedBy(b.s, folded == 's')) | (b.p & followedBy(b.r, folded == 'r'))),
   };
 }
 
@@ -94,7 +100,16 @@ ByteMasks ClassifyStridePortable(const char* text) {
     for (int c = 0; c < 8; ++c)
       bits[c] |= std::uint64_t{(classes >> c) & 1u} << i;
   }
-  return {bits[0], bits[1], bits[2], bits[3], bits[4], bits[5], bits[6], bits[7]};
+  ByteMasks masks = {bits[0], bits[1], bits[2], bits[3], bits[4], bits[5],
+                     bits[6], bits[7], 0,       0,       0,       0};
+  for (std::size_t i = 0; i < kStride; ++i) {
+    const char folded = static_cast<char>(text[i] | 0x20);
+    masks.a |= std::uint64_t{folded == 'a'} << i;
+    masks.s |= std::uint64_t{folded == 's'} << i;
+    masks.p |= std::uint64_t{folded == 'p'} << i;
+    masks.r |= std::uint64_t{folded == 'r'} << i;
+  }
+  return masks;
 }
 
 #if defined(__x86_64__)
@@ -127,6 +142,8 @@ ByteMasks ClassifyStridePortable(const char* text) {
 [[gnu::target("avx2")]] inline ByteMasks ClassifyStrideAvx2(const char* text) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
+  const __m256i foldedLow = _mm256_or_si256(low, _mm256_set1_epi8(0x20));
+  const __m256i foldedHigh = _mm256_or_si256(high, _mm256_set1_epi8(0x20));
   return {.word = WordBytes(low) | std::uint64_t{WordBytes(high)} << 32,
           .digit = DigitBytes(low) | std::uint64_t{DigitBytes(high)} << 32,
           .prefix = Equal(low, high, '$') | Equal(low, high, '&'),
@@ -134,7 +151,11 @@ ByteMasks ClassifyStridePortable(const char* text) {
           .openBrace = Equal(low, high, '{'),
           .paren = Equal(low, high, '('),
           .star = Equal(low, high, '*'),
-          .slash = Equal(low, high, '/')};
+          .slash = Equal(low, high, '/'),
+          .a = Equal(foldedLow, foldedHigh, 'a'),
+          .s = Equal(foldedLow, foldedHigh, 's'),
+          .p = Equal(foldedLow, foldedHigh, 'p'),
+          .r = Equal(foldedLow, foldedHigh, 'r')};
 }
 
 [[gnu::target("avx512f,avx512bw")]] inline std::uint64_t Equal512(__m512i bytes, char c) {
@@ -155,7 +176,11 @@ ByteMasks ClassifyStridePortable(const char* text) {
           .openBrace = Equal512(bytes, '{'),
           .paren = Equal512(bytes, '('),
           .star = Equal512(bytes, '*'),
-          .slash = Equal512(bytes, '/')};
+          .slash = Equal512(bytes, '/'),
+          .a = Equal512(folded, 'a'),
+          .s = Equal512(folded, 's'),
+          .p = Equal512(folded, 'p'),
+          .r = Equal512(folded, 'r')};
 }
 #endif
 
@@ -210,7 +235,7 @@ void ClassifyCode(VectorLevel level, const char* text, std::size_t size, char be
     // The bytes past the end, and a pair that would end there, are nothing.
     const std::uint64_t valid = (std::uint64_t{1} << (size % kStride)) - 1;
     for (std::uint64_t CodeMasks::*field :
-         {&CodeMasks::word, &CodeMasks::nameStart, &CodeMasks::opens})
+         {&CodeMasks::word, &CodeMasks::nameStart, &CodeMasks::opens, &CodeMasks::mayRole})
       masks[strides - 1].*field &= valid;
   }
   if (size > 0 && (text[size - 1] == '(' || text[size - 1] == '/')) {
@@ -238,15 +263,29 @@ constexpr std::uint64_t FoldedLane(std::string_view word) {
   return lane;
 }
 
-// Whether the word is "asm" or "property", which change how the words after them are read.
-// Without a branch on the length: whether a word is 3 or 8 letters long is up to the text.
-inline bool OpensAsmOrProperty(const char* word, std::size_t length) {
+// Whether the word of `run` characters (the run of word characters from its start, at most 64)
+// is "asm" or "property", which change how the words after them are read: by its length, the
+// bytes of its first lane to compare and what they must be when folded (for the other lengths no
+// byte is compared, and nothing is wanted but 1). Without a branch on the length, which is up to
+// the text.
+struct RoleLane {
+  std::uint64_t kept, wanted;
+};
+
+constexpr std::array<RoleLane, kStride + 1> kRoleLanes = [] {
+  std::array<RoleLane, kStride + 1> lanes{};
+  for (RoleLane& lane : lanes)
+    lane = {0, 1};
+  lanes[3] = {0xFFFFFF, FoldedLane("asm")};
+  lanes[8] = {~std::uint64_t{0}, FoldedLane("property")};
+  return lanes;
+}();
+
+inline bool OpensAsmOrProperty(const char* word, std::size_t run) {
   std::uint64_t lane;
   std::memcpy(&lane, word, 8);
-  const std::uint64_t three = -std::uint64_t{length == 3}, eight = -std::uint64_t{length == 8};
-  const std::uint64_t wanted = (three & FoldedLane("asm")) | (eight & FoldedLane("property"));
-  // A folded word is never 0, which every other length wants.
-  return ((lane | 0x2020202020202020) & ~(three << 24)) == wanted;
+  const RoleLane& role = kRoleLanes[run];
+  return ((lane | 0x2020202020202020) & role.kept) == role.wanted;
 }
 
 Role RoleOf(const char* word, std::size_t length) {
@@ -492,75 +531,93 @@ class CodeConversion::BlockScanner {
     bool objectPascalWords = s_.mode.objectPascalWords;  // a mode directive may change it
     const std::size_t open = size_ + (ended_ ? 1 : 0);   // a word ending here may go on
     const bool plainStrings = !HasMultiLineStrings(s_.dialect);
+    // The run of quotes that may open a Delphi string goes on only from a quote, which is an
+    // opener, where the loop hands over at once.
+    if (block[at] != '\'') s_.quoteRun = 0;
+    std::size_t pos = at;
     for (;;) {
-      const std::size_t opening = Next(at, limit_, [](const CodeMasks& m) { return m.opens; });
-      if (opening > at) s_.quoteRun = 0;
-      std::size_t pos = at;
-      while (pos < opening) {
-        const std::size_t stride = pos / kStride;
-        const std::uint64_t word = masks[stride].word;
-        const std::uint64_t nextWordShifted = masks[stride + 1].word << 1;
-        std::uint64_t starts = masks[stride].nameStart & (~std::uint64_t{0} << (pos % kStride));
-        const std::size_t strideEnd = std::min((stride + 1) * kStride, opening);
-        if (strideEnd % kStride != 0) starts &= (std::uint64_t{1} << (strideEnd % kStride)) - 1;
-        pos = strideEnd;
-        for (; starts != 0; starts &= starts - 1) {
-          const int bit = std::countr_zero(starts);
-          const std::size_t start = stride * kStride + bit;
-          // The 64 bytes from the start on, across the end of the stride; only a word at least that
-          // long is followed further.
-          const std::size_t run = std::countr_one((word >> bit) | (nextWordShifted << (63 - bit)));
-          const std::size_t end = run < kStride ? start + run : WordEnd(start);
-          const std::size_t length = end - start;
-          const char* const word = block + start;
-          if ((end == open) | OpensAsmOrProperty(word, length)) [[unlikely]] {
-            // Held back, too long to be known, or asm or property: the general way.
-            const std::size_t next = Word(start);
-            if (stopped_ || !Hot()) return next;
+      // The words of this stride from `pos` on, up to its first opener or the limit.
+      const std::size_t stride = pos / kStride;
+      const std::uint64_t fromPos = ~std::uint64_t{0} << (pos % kStride);
+      const std::uint64_t beforeLimit = (stride + 1) * kStride <= limit_
+                                            ? ~std::uint64_t{0}
+                                            : (std::uint64_t{1} << (limit_ % kStride)) - 1;
+      const std::uint64_t openers = masks[stride].opens & fromPos & beforeLimit;
+      const std::uint64_t inCode = openers != 0 ? (openers & -openers) - 1 : beforeLimit;
+      const std::uint64_t word = masks[stride].word;
+      const std::uint64_t nextWordShifted = masks[stride + 1].word << 1;
+      std::uint64_t starts = masks[stride].nameStart & fromPos & inCode;
+      const std::uint64_t mayRole = masks[stride].mayRole;
+      std::size_t next = (stride + 1) * kStride;
+      for (; starts != 0; starts &= starts - 1) {
+        const int bit = std::countr_zero(starts);
+        const std::size_t start = stride * kStride + bit;
+        // The 64 bytes from the start on, across the end of the stride; only a word at least that
+        // long is followed further.
+        const std::size_t run = std::countr_one((word >> bit) | (nextWordShifted << (63 - bit)));
+        const std::size_t end = run < kStride ? start + run : WordEnd(start);
+        const std::size_t length = end - start;
+        const char* const word = block + start;
+        // Only a word that begins as they do is asked whether it is asm or property.
+        const bool slow =
+            (end == open) || (((mayRole >> bit) & 1) != 0 && OpensAsmOrProperty(word, run));
+        if (slow) [[unlikely]] {
+          // Held back, too long to be known, or asm or property: the general way.
+          const std::size_t after = Word(start);
+          if (stopped_ || !Hot()) return after;
+        } else {
+          bool recognised;
+          WordKnowledge known;
+          if constexpr (kWords) known = words->FindPadded(word, length);
+          if (kWords && !known.spelling.empty()) {
+            if (known.objectPascalOnly && !objectPascalWords) known = {};
+            recognised = ApplyCaseRules({converted + start, length}, known, options);
+          } else if (!kWords || builtInTable) {
+            recognised = SpellTableWordOn<kPath>(word, converted + start, run, options);
           } else {
-            bool recognised;
-            WordKnowledge known;
-            if constexpr (kWords) known = words->FindPadded(word, length);
-            if (kWords && !known.spelling.empty()) {
-              if (known.objectPascalOnly && !objectPascalWords) known = {};
-              recognised = ApplyCaseRules({converted + start, length}, known, options);
-            } else if (!kWords || builtInTable) {
-              recognised = SpellTableWordOn<kPath>(word, converted + start, run, options);
-            } else {
-              recognised = ApplyCaseRules({converted + start, length}, {}, options);
-            }
-            if constexpr (kShown) Record(start, end, recognised);
+            recognised = ApplyCaseRules({converted + start, length}, {}, options);
           }
-          if (end > strideEnd) {  // the word went on into the next strides
-            pos = end;
-            break;
-          }
+          if constexpr (kShown) Record(start, end, recognised);
         }
+        if (end > next) {  // the word went on into the next strides, where the loop goes on
+          next = end;
+          break;
+        }
+      }
+      if (next > (stride + 1) * kStride) {
+        pos = next;
+        if (pos >= limit_) return pos;
+        continue;
+      }
+      if (openers == 0) {
+        pos = next;
+        if (pos >= limit_) return limit_;
+        continue;
       }
       // The string or comment that opens here, passed over without leaving the loop; what is rare
       // (Delphi's strings, a string or comment that the block ends in, a marker) ends it.
-      if (opening >= limit_) return opening;
+      const std::size_t opening = stride * kStride + std::countr_zero(openers);
       switch (block[opening]) {
         case '\'':
           if (!plainStrings) return opening;
           s_.lex = State::Lex::String;
           s_.quote = '\'';
-          at = FastString(opening + 1);
+          pos = FastString(opening + 1);
           break;
         case '{':
-          at = OpenComment(State::Lex::BraceComment, opening + 1, true);
-          if (at < limit_) at = BraceComment(at);
+          pos = OpenComment(State::Lex::BraceComment, opening + 1, true);
+          if (pos < limit_) pos = BraceComment(pos);
           break;
         case '(':  // "(*", whose star may be the held last byte
-          at = OpenComment(State::Lex::StarComment, opening + 2, true);
-          if (at < limit_) at = StarComment(at);
+          pos = OpenComment(State::Lex::StarComment, opening + 2, true);
+          if (pos < limit_) pos = StarComment(pos);
           break;
         default:  // "//"
-          at = OpenComment(State::Lex::LineComment, opening + 2, false);
-          if (at < limit_) at = LineComment(at);
+          pos = OpenComment(State::Lex::LineComment, opening + 2, false);
+          if (pos < limit_) pos = LineComment(pos);
           break;
       }
-      if (s_.lex != State::Lex::Code || !Hot() || at >= limit_) return at;
+      if (s_.lex != State::Lex::Code || !Hot() || pos >= limit_) return pos;
       objectPascalWords = s_.mode.objectPascalWords;
     }
   }
