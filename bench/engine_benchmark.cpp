@@ -1,8 +1,9 @@
 // The engine alone: bytes per second of the scanner over an in-memory buffer of each generated
 // mix (real-like, comment-heavy, and the tests' varied text), with and without the echo (painted
-// into the console's buffer and written to /dev/null), and of the character-at-a-time scanner
-// for comparison, of the scanner with the mix's declared names as project words, and of the
-// declaration reader. The statistics of each mix are printed in the context above the figures.
+// into the console's buffer and written to /dev/null), of orvelt-fmt's code-only scanner (in the
+// default dialect and in Free Pascal's), and of the character-at-a-time scanner for comparison, of
+// the scanner with the mix's declared names as project words, and of the declaration reader. The
+// statistics of each mix are printed in the context above the figures.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "convert/code_scanner.h"
 #include "convert/declarations.h"
 #include "convert/project_lookup.h"
 #include "convert/project_words.h"
@@ -85,6 +87,37 @@ void BM_ScannerWithEcho(benchmark::State& state) {
   Name(state);
 }
 BENCHMARK(BM_ScannerWithEcho)->DenseRange(0, kMixes.size() - 1)->Unit(benchmark::kMillisecond);
+
+// orvelt-fmt's code-only conversion of the same text, in the default dialect and in Free
+// Pascal's (which knows its words from a lookup of its own).
+void BM_CodeOnlyScanner(benchmark::State& state) {
+  const auto mix = static_cast<std::size_t>(state.range(0));
+  const Dialect dialect = state.range(1) == 0 ? Dialect::Tp55 : Dialect::Fpc;
+  ProjectWords dialectWords;
+  dialectWords.AddDialect(dialect);
+  const ProjectLookup lookup(dialectWords.Words());
+  CodeConversion conversion;
+  conversion.SetWords(dialect, dialect == Dialect::Fpc ? &lookup : nullptr,
+                      UsesBuiltInTable(dialect));
+  const std::string& source = Source(mix);
+  for (auto _ : state) {
+    std::size_t written = 0, next = 0;
+    conversion.Convert({.read =
+                            [&](char* buffer, std::size_t capacity) {
+                              const std::size_t got = std::min(capacity, source.size() - next);
+                              source.copy(buffer, got, next);
+                              next += got;
+                              return got;
+                            },
+                        .write = [&written](std::string_view,
+                                            std::string_view bytes) { written += bytes.size(); }},
+                       {});
+    benchmark::DoNotOptimize(written);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+  state.SetLabel(std::string(kMixes[mix].name) + ", " + std::string(NameOf(dialect)));
+}
+BENCHMARK(BM_CodeOnlyScanner)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_CharacterScanner(benchmark::State& state) {
   const auto mix = static_cast<std::size_t>(state.range(0));

@@ -91,6 +91,21 @@ TEST(OrveltFmtDialects, ClassicConvertsCommentsAndAsmAsOrveltDoes) {
             "asm MOV AX, CX; Inc AX end; X := $Dec end.\n");
 }
 
+TEST(OrveltFmtDialects, DeclaredNamesNeverRespellTheDialectsReservedWords) {
+  // The declaration reader takes `Property Bar` in a class for a field named Property.
+  TempDir dir;
+  dir.Write("u.pas",
+            "unit U;\n{$mode objfpc}\ninterface\ntype\n  TFoo = Class(TObject)\n  private\n"
+            "    FBar: Integer;\n  public\n    Property Bar: Integer Read FBar;\n  end;\n"
+            "implementation\nend.\n");
+  const BinaryResult result = Fmt(dir, {"--dialect", "fpc", "--declared", "u.pas"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "unit U;\n{$mode objfpc}\ninterface\ntype\n  TFoo = class(TObject)\n  private\n"
+            "    FBar: Integer;\n  public\n    property Bar: Integer Read FBar;\n  end;\n"
+            "implementation\nend.\n");
+}
+
 TEST(OrveltFmtDialects, ReportAsmAsTheReservedWordItIsSpelledAs) {
   // The code-only conversion spells asm as a reserved word in every dialect, tp55's table aside.
   TempDir dir;

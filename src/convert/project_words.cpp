@@ -143,6 +143,9 @@ void ProjectWords::AddDialect(Dialect dialect) {
 
 void ProjectWords::AddDeclaration(std::string_view spelling, std::string_view file,
                                   std::size_t line) {
+  // A reader of Turbo Pascal's declarations takes some of today's for names (`Property X:
+  // Integer` in a class reads as a field); a reserved word of the dialect is never one.
+  if (IsReservedInDialect(dialect_, spelling)) return;
   Entry& entry = EntryOf(spelling);
   if (entry.declared.empty()) {
     entry.declared = spelling;

@@ -48,7 +48,8 @@ class ProjectWords {
   /// Adds the words `dialect` knows beyond the built-in table, or in its place (none for tp55).
   void AddDialect(Dialect dialect);
 
-  /// Adds a name that file `file` declares at `line`; the first declaration's spelling wins.
+  /// Adds a name that file `file` declares at `line`; the first declaration's spelling wins. A
+  /// reserved word of the dialect (added before) is passed over: it is never a name.
   void AddDeclaration(std::string_view spelling, std::string_view file, std::size_t line);
 
   /// Every word the engine should know before the dialect's tables, in no order; with

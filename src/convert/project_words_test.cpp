@@ -149,10 +149,14 @@ TEST(ProjectWords, NamesTheOriginOfTheSpellingItChose) {
   }
 }
 
-TEST(ProjectWords, ListsAndDeclarationsMakeADialectsReservedWordsNames) {
+TEST(ProjectWords, AListMakesADialectsReservedWordANameADeclarationNever) {
   ProjectWords words;
   words.AddDialect(Dialect::Fpc);
-  words.AddDeclaration("Try", "a.pas", 2);  // declared in a unit in mode tp
+  // What the declaration reader takes for names in today's code (`Property X: Integer` in a
+  // class reads as a field) is no name where the dialect reserves it.
+  words.AddDeclaration("Property", "a.pas", 2);
+  words.AddDeclaration("Try", "a.pas", 3);
+  words.AddDeclaration("Gadget", "a.pas", 4);
   ASSERT_EQ(words.AddWordList("w.txt", "Self\n"), std::nullopt);
   const auto find = [](const std::vector<ProjectWord>& all, std::string_view capitals) {
     for (const ProjectWord& word : all) {
@@ -165,7 +169,9 @@ TEST(ProjectWords, ListsAndDeclarationsMakeADialectsReservedWordsNames) {
   const std::vector<ProjectWord> all = words.Words();
   for (const auto& [capitals, spelling, reserved, objectPascalOnly] :
        std::vector<std::tuple<std::string_view, std::string_view, bool, bool>>{
-           {"TRY", "Try", false, false},
+           {"TRY", "try", true, true},
+           {"PROPERTY", "property", true, true},
+           {"GADGET", "Gadget", false, false},
            {"SELF", "Self", false, false},
            {"CLASS", "class", true, true},
            {"BEGIN", "begin", true, false},
@@ -180,12 +186,13 @@ TEST(ProjectWords, ListsAndDeclarationsMakeADialectsReservedWordsNames) {
   // Without the dialect's own words, for an engine that knows them itself.
   const std::vector<ProjectWord> own = words.Words(/*withDialect=*/false);
   ASSERT_EQ(own.size(), 2u);
-  EXPECT_EQ(find(own, "TRY").spelling, "Try");
+  EXPECT_EQ(find(own, "GADGET").spelling, "Gadget");
   EXPECT_EQ(find(own, "SELF").spelling, "Self");
   const std::string listing = Joined(words.Listing());
   EXPECT_NE(listing.find("class\tdialect fpc\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("Real\tdialect fpc\n"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("Try\ta.pas:2\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Gadget\ta.pas:4\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("Property\t"), std::string::npos) << listing;
 }
 
 TEST(Tp7Dialect, ItsIdentifiersAreNamesAndItsReservedWordsKeywordsForTheReader) {
