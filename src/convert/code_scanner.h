@@ -1,9 +1,10 @@
 // The code-only conversion block by block, for orvelt-fmt: the rules of code_reference_scanner.h
-// in constant memory, at the speed of orvelt's own scanner. Each block is classified into
-// bitmasks (word characters, and the bytes that open or close strings and comments); the words
-// of code between those bytes are found and looked up from the masks, and comments and strings
-// are passed over to their end in a few steps. What is rare takes a plainer path, a byte at a
-// time: asm bodies, property declarations, skip regions and Delphi's strings.
+// in constant memory, at the speed of orvelt's own scanner. Each block is classified into bitmasks
+// (word characters, the first characters of words that may be names, and the bytes that open a
+// string or a comment); the words of code up to each opener are found from the masks and spelled
+// as orvelt's scanner spells them, and the end of a comment or a string is searched for sixteen
+// bytes at a time. What is rare takes a plainer path, a byte at a time: asm bodies, property
+// declarations, skip regions and Delphi's strings.
 //
 // All that a text's reading depends on is carried from block to block: the comment, string or
 // asm body it is in, the nesting depth, the mode, a skip region, the run of quotes that may open
