@@ -36,7 +36,8 @@ struct CodeMasks {
                             // nor after "$" or "&" (numbers, escaped identifiers)
   std::uint64_t opens;      // what opens a string or comment in code: ' { and the first byte of
                             // (* and //
-  std::uint64_t mayRole;    // the name starts that begin as "asm" and "property" do: "as", "pr"
+  std::uint64_t mayRole;    // the name starts that may begin "asm" or "property": at least
+                            // those that begin as they do, "as" and "pr"
 };
 
 // The single bytes a stride's masks are made of.
@@ -112,106 +113,212 @@ ByteMasks ClassifyStridePortable(const char* text) {
   return masks;
 }
 
-#if defined(__x86_64__)
-[[gnu::target("avx2")]] std::uint64_t Equal(__m256i low, __m256i high, char c) {
-  const __m256i wanted = _mm256_set1_epi8(c);
-  const auto lowBits =
-      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
-  const auto highBits =
-      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
-  return lowBits | std::uint64_t{highBits} << 32;
-}
-
-// Signed comparisons test a range: adding 0x80 - low moves low..high to -128 onwards.
-[[gnu::target("avx2")]] __m256i InRange(__m256i bytes, char low, char high) {
-  const __m256i shifted = _mm256_add_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0x80 - low)));
-  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + (high - low + 1))), shifted);
-}
-
-[[gnu::target("avx2")]] std::uint32_t WordBytes(__m256i bytes) {
-  const __m256i letters = InRange(_mm256_or_si256(bytes, _mm256_set1_epi8(0x20)), 'a', 'z');
-  const __m256i words = _mm256_or_si256(_mm256_or_si256(letters, InRange(bytes, '0', '9')),
-                                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('_')));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(words));
-}
-
-[[gnu::target("avx2")]] std::uint32_t DigitBytes(__m256i bytes) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(InRange(bytes, '0', '9')));
-}
-
-[[gnu::target("avx2")]] inline ByteMasks ClassifyStrideAvx2(const char* text) {
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
-  const __m256i foldedLow = _mm256_or_si256(low, _mm256_set1_epi8(0x20));
-  const __m256i foldedHigh = _mm256_or_si256(high, _mm256_set1_epi8(0x20));
-  return {.word = WordBytes(low) | std::uint64_t{WordBytes(high)} << 32,
-          .digit = DigitBytes(low) | std::uint64_t{DigitBytes(high)} << 32,
-          .prefix = Equal(low, high, '$') | Equal(low, high, '&'),
-          .quote = Equal(low, high, '\''),
-          .openBrace = Equal(low, high, '{'),
-          .paren = Equal(low, high, '('),
-          .star = Equal(low, high, '*'),
-          .slash = Equal(low, high, '/'),
-          .a = Equal(foldedLow, foldedHigh, 'a'),
-          .s = Equal(foldedLow, foldedHigh, 's'),
-          .p = Equal(foldedLow, foldedHigh, 'p'),
-          .r = Equal(foldedLow, foldedHigh, 'r')};
-}
-
-[[gnu::target("avx512f,avx512bw")]] inline std::uint64_t Equal512(__m512i bytes, char c) {
-  return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
-}
-
-[[gnu::target("avx512f,avx512bw")]] inline ByteMasks ClassifyStrideAvx512(const char* text) {
-  const __m512i bytes = _mm512_loadu_si512(text);
-  const __m512i folded = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));
-  const __mmask64 letters =
-      _mm512_cmplt_epu8_mask(_mm512_sub_epi8(folded, _mm512_set1_epi8('a')), _mm512_set1_epi8(26));
-  const __mmask64 digits =
-      _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
-  return {.word = letters | digits | Equal512(bytes, '_'),
-          .digit = digits,
-          .prefix = Equal512(bytes, '$') | Equal512(bytes, '&'),
-          .quote = Equal512(bytes, '\''),
-          .openBrace = Equal512(bytes, '{'),
-          .paren = Equal512(bytes, '('),
-          .star = Equal512(bytes, '*'),
-          .slash = Equal512(bytes, '/'),
-          .a = Equal512(folded, 'a'),
-          .s = Equal512(folded, 's'),
-          .p = Equal512(folded, 'p'),
-          .r = Equal512(folded, 'r')};
-}
-#endif
-
-// Each level's loop is compiled for that level, so that its stride function inlines into it.
-template <ByteMasks (*kClassifyStride)(const char*)>
-[[gnu::always_inline]] inline void ClassifyStrides(const char* text, std::size_t strides,
-                                                   char before, CodeMasks* masks) {
+// Without vectors, a byte at a time.
+void ClassifyStridesPortable(const char* text, std::size_t strides, char before, CodeMasks* masks) {
   std::uint64_t wordBefore = IsWordChar(before), prefixBefore = before == '$' || before == '&';
   for (std::size_t s = 0; s < strides; ++s) {
     const char* stride = text + s * kStride;
-    const ByteMasks bytes = kClassifyStride(stride);
+    const ByteMasks bytes = ClassifyStridePortable(stride);
     masks[s] = FromBytes(bytes, stride[kStride], wordBefore, prefixBefore);
     wordBefore = bytes.word >> 63;
     prefixBefore = bytes.prefix >> 63;
   }
 }
 
-void ClassifyStridesPortable(const char* text, std::size_t strides, char before, CodeMasks* masks) {
-  ClassifyStrides<ClassifyStridePortable>(text, strides, before, masks);
-}
+// The vector paths' filter for asm and property: the first two letters, with the bits that tell
+// a from p and r from s (and upper from lower case) left out. A few other words pass ("array"),
+// and each is asked.
+struct ByteTest {
+  char bits, is;
+};
+constexpr ByteTest kRoleFirst = {static_cast<char>(~0x31), 'a' & ~0x31};   // a, p (and q)
+constexpr ByteTest kRoleSecond = {static_cast<char>(~0x21), 'r' & ~0x21};  // r, s
+static_assert(('p' & kRoleFirst.bits) == kRoleFirst.is &&
+              ('S' & kRoleSecond.bits) == kRoleSecond.is);
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void ClassifyStridesAvx2(const char* text, std::size_t strides, char before,
-                                                 CodeMasks* masks) {
-  ClassifyStrides<ClassifyStrideAvx2>(text, strides, before, masks);
+// The bytes that the AVX2 tests add or compare with, each in a row of 32.
+enum class Splat {
+  Fold,
+  LetterShift,
+  LetterLimit,
+  DigitShift,
+  DigitLimit,
+  Underscore,
+  Two,
+  Ampersand,
+  Quote,
+  Brace,
+  Paren,
+  Star,
+  Slash,
+  RoleFirstBits,
+  RoleFirst,
+  RoleSecondBits,
+  RoleSecond,
+  Count
+};
+
+// In the order of Splat. Signed comparisons test a range: adding 0x80 - low moves low..high to
+// -128 onwards.
+constexpr char kSplatBytes[] = {
+    0x20,                           // the bit that makes a letter lower case
+    static_cast<char>(0x80 - 'a'),  // a..z ...
+    -128 + 26,                      // ... are below this, shifted
+    static_cast<char>(0x80 - '0'),  // 0..9 ...
+    -128 + 10,                      // ... likewise
+    '_',
+    2,  // the bit that makes "$" "&"
+    '&',
+    '\'',
+    '{',
+    '(',
+    '*',
+    '/',
+    kRoleFirst.bits,
+    kRoleFirst.is,
+    kRoleSecond.bits,
+    kRoleSecond.is,
+};
+static_assert(std::size(kSplatBytes) == static_cast<std::size_t>(Splat::Count));
+
+struct alignas(32) SplatRow {
+  char bytes[32];
+};
+
+constexpr std::array<SplatRow, std::size(kSplatBytes)> kSplats = [] {
+  std::array<SplatRow, std::size(kSplatBytes)> splats{};
+  for (std::size_t i = 0; i < splats.size(); ++i)
+    std::fill(std::begin(splats[i].bytes), std::end(splats[i].bytes), kSplatBytes[i]);
+  return splats;
+}();
+
+// The masks of 32 bytes at `text` with AVX2: each vector of bytes that pass a test is turned into
+// bits once, the pairs from a second load one byte on. The splats are read from memory as the
+// comparisons go: with sixteen registers, the compiler would otherwise make some of them anew for
+// each stride.
+struct HalfMasks {
+  std::uint32_t word, digit, prefix, opens, mayRole;
+};
+
+[[gnu::target("avx2")]] inline std::uint32_t Bits(__m256i bytes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-[[gnu::target("avx512f,avx512bw")]] void ClassifyStridesAvx512(const char* text,
-                                                               std::size_t strides, char before,
-                                                               CodeMasks* masks) {
-  ClassifyStrides<ClassifyStrideAvx512>(text, strides, before, masks);
+[[gnu::target("avx2")]] inline __m256i SplatOf(const __m256i* splats, Splat which) {
+  return splats[static_cast<std::size_t>(which)];
+}
+
+[[gnu::target("avx2")]] inline __m256i Is(__m256i bytes, const __m256i* splats, Splat which) {
+  return _mm256_cmpeq_epi8(bytes, SplatOf(splats, which));
+}
+
+[[gnu::target("avx2")]] inline HalfMasks ClassifyHalfAvx2(const char* text, const __m256i* splats) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 1));
+  const __m256i folded = _mm256_or_si256(bytes, SplatOf(splats, Splat::Fold));
+  const __m256i letter =
+      _mm256_cmpgt_epi8(SplatOf(splats, Splat::LetterLimit),
+                        _mm256_add_epi8(folded, SplatOf(splats, Splat::LetterShift)));
+  const __m256i digit =
+      _mm256_cmpgt_epi8(SplatOf(splats, Splat::DigitLimit),
+                        _mm256_add_epi8(bytes, SplatOf(splats, Splat::DigitShift)));
+  const __m256i opens = _mm256_or_si256(
+      _mm256_or_si256(Is(bytes, splats, Splat::Quote), Is(bytes, splats, Splat::Brace)),
+      _mm256_or_si256(
+          _mm256_and_si256(Is(bytes, splats, Splat::Paren), Is(next, splats, Splat::Star)),
+          _mm256_and_si256(Is(bytes, splats, Splat::Slash), Is(next, splats, Splat::Slash))));
+  const __m256i mayRole = _mm256_and_si256(
+      Is(_mm256_and_si256(bytes, SplatOf(splats, Splat::RoleFirstBits)), splats, Splat::RoleFirst),
+      Is(_mm256_and_si256(next, SplatOf(splats, Splat::RoleSecondBits)), splats,
+         Splat::RoleSecond));
+  const __m256i word =
+      _mm256_or_si256(_mm256_or_si256(letter, digit), Is(bytes, splats, Splat::Underscore));
+  // "$" and "&" are the two bytes that setting bit 1 makes "&".
+  const __m256i prefix =
+      Is(_mm256_or_si256(bytes, SplatOf(splats, Splat::Two)), splats, Splat::Ampersand);
+  return {.word = Bits(word),
+          .digit = Bits(digit),
+          .prefix = Bits(prefix),
+          .opens = Bits(opens),
+          .mayRole = Bits(mayRole)};
+}
+
+[[gnu::target("avx2,bmi")]] void ClassifyStridesAvx2(const char* text, std::size_t strides,
+                                                     char before, CodeMasks* masks) {
+  const auto* splats = reinterpret_cast<const __m256i*>(kSplats.data());
+  __asm__("" : "+r"(splats));  // what it points to is unknown to the compiler from here on
+  std::uint64_t wordBefore = IsWordChar(before), prefixBefore = before == '$' || before == '&';
+  for (std::size_t at = 0; at < strides; ++at) {
+    const char* const stride = text + at * kStride;
+    const HalfMasks low = ClassifyHalfAvx2(stride, splats),
+                    high = ClassifyHalfAvx2(stride + 32, splats);
+    const auto join = [](std::uint32_t lowBits, std::uint32_t highBits) {
+      return lowBits | std::uint64_t{highBits} << 32;
+    };
+    const std::uint64_t word = join(low.word, high.word);
+    const std::uint64_t prefixes = join(low.prefix, high.prefix);
+    const std::uint64_t starts = _andn_u64((word << 1) | wordBefore, word);
+    const std::uint64_t nameStart =
+        _andn_u64(join(low.digit, high.digit), _andn_u64((prefixes << 1) | prefixBefore, starts));
+    masks[at] = {.word = word,
+                 .nameStart = nameStart,
+                 .opens = join(low.opens, high.opens),
+                 .mayRole = nameStart & join(low.mayRole, high.mayRole)};
+    wordBefore = word >> 63;
+    prefixBefore = prefixes >> 63;
+  }
+}
+
+// With AVX-512 the pairs are found in mask registers, from a second load one byte on, and only
+// the four masks leave them.
+[[gnu::target("avx512f,avx512bw,bmi")]] void ClassifyStridesAvx512(const char* text,
+                                                                   std::size_t strides, char before,
+                                                                   CodeMasks* masks) {
+  // The constants stay in registers: the compiler would otherwise make some of them anew for each
+  // stride, with instructions that compete with the comparisons.
+  __m512i fold = _mm512_set1_epi8(0x20), minusA = _mm512_set1_epi8(-'a'),
+          letters = _mm512_set1_epi8(26), minusZero = _mm512_set1_epi8(-'0'),
+          digits = _mm512_set1_epi8(10), underscore = _mm512_set1_epi8('_'),
+          prefix = _mm512_set1_epi8('&'), quote = _mm512_set1_epi8('\''),
+          brace = _mm512_set1_epi8('{'), paren = _mm512_set1_epi8('('),
+          star = _mm512_set1_epi8('*'), slash = _mm512_set1_epi8('/'),
+          firstBits = _mm512_set1_epi8(kRoleFirst.bits), first = _mm512_set1_epi8(kRoleFirst.is),
+          secondBits = _mm512_set1_epi8(kRoleSecond.bits),
+          second = _mm512_set1_epi8(kRoleSecond.is);
+  __asm__(""
+          : "+v"(fold), "+v"(minusA), "+v"(letters), "+v"(minusZero), "+v"(digits),
+            "+v"(underscore), "+v"(prefix), "+v"(quote));
+  __asm__(""
+          : "+v"(brace), "+v"(paren), "+v"(star), "+v"(slash), "+v"(firstBits), "+v"(first),
+            "+v"(secondBits), "+v"(second));
+  const __m512i two = _mm512_set1_epi8(2);
+  std::uint64_t wordBefore = IsWordChar(before), prefixBefore = before == '$' || before == '&';
+  for (std::size_t at = 0; at < strides; ++at) {
+    const char* const stride = text + at * kStride;
+    const __m512i bytes = _mm512_loadu_si512(stride);
+    const __m512i next = _mm512_loadu_si512(stride + 1);
+    const __m512i folded = _mm512_or_si512(bytes, fold);
+    const std::uint64_t digit = _mm512_cmplt_epu8_mask(_mm512_add_epi8(bytes, minusZero), digits);
+    const std::uint64_t word = _mm512_cmplt_epu8_mask(_mm512_add_epi8(folded, minusA), letters) |
+                               digit | _mm512_cmpeq_epi8_mask(bytes, underscore);
+    // "$" and "&" are the two bytes that setting bit 1 makes "&".
+    const std::uint64_t prefixes = _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, two), prefix);
+    const std::uint64_t opens =
+        _mm512_cmpeq_epi8_mask(bytes, quote) | _mm512_cmpeq_epi8_mask(bytes, brace) |
+        _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, paren), next, star) |
+        _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, slash), next, slash);
+    const std::uint64_t starts = _andn_u64((word << 1) | wordBefore, word);
+    const std::uint64_t nameStart =
+        _andn_u64(digit, _andn_u64((prefixes << 1) | prefixBefore, starts));
+    const std::uint64_t mayRole = _mm512_mask_cmpeq_epi8_mask(
+        _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, firstBits), first),
+        _mm512_and_si512(next, secondBits), second);
+    masks[at] = {
+        .word = word, .nameStart = nameStart, .opens = opens, .mayRole = nameStart & mayRole};
+    wordBefore = word >> 63;
+    prefixBefore = prefixes >> 63;
+  }
 }
 #endif
 
@@ -384,6 +491,7 @@ class CodeConversion::BlockScanner {
     if (!ended_ && size_ > 0) {
       const char last = b_.block[size_ - 1];
       if (last == '(' || last == '*' || last == '/') limit_ = size_ - 1;
+      if (IsWordChar(last)) tailStart_ = WordStart(size_);
     }
     std::size_t at = 0;
     if (s_.inLongWord) {
@@ -484,6 +592,18 @@ class CodeConversion::BlockScanner {
     return Next(from, size_, [](const CodeMasks& m) { return ~m.word; });
   }
 
+  // The start of the word whose last character is the byte before `end`.
+  std::size_t WordStart(std::size_t end) const {
+    std::size_t stride = (end - 1) / kStride;
+    std::uint64_t nonWord =
+        ~b_.masks[stride].word & (~std::uint64_t{0} >> (kStride - 1 - (end - 1) % kStride));
+    while (nonWord == 0) {
+      if (stride == 0) return 0;
+      nonWord = ~b_.masks[--stride].word;
+    }
+    return stride * kStride + kStride - std::countl_zero(nonWord);
+  }
+
   // Whether words of code take the fast path here: not in an asm body, a property declaration
   // or a skip region.
   bool Hot() const {
@@ -516,109 +636,107 @@ class CodeConversion::BlockScanner {
     return at + 1;
   }
 
-  // The words of code up to the next byte that opens a string or a comment, from the masks. The
-  // loop keeps what it reads in locals: the stores into the converted block could alias members.
+  // The words of code from `at` up to the next byte that opens a string or a comment, and the
+  // strings and comments that open there, from the masks, until what is rare (a word for the
+  // general way, Delphi's strings, a string or comment that the block ends in, a marker).
   // With kWords the run has project or dialect words (else every word goes to the built-in
   // table), with kShown the recognised words are recorded; each combination is a loop of its own.
   template <WordPath kPath, bool kShown, bool kWords>
   [[gnu::always_inline]] std::size_t FastCode(std::size_t at) {
+    const char* const block = b_.block;
+    const bool plainStrings = !HasMultiLineStrings(s_.dialect);
+    // The run of quotes that may open a Delphi string goes on only from a quote, which is an
+    // opener, where the loop hands over at once.
+    if (block[at] != '\'') s_.quoteRun = 0;
+    // The word that reaches the end of the block is left to the general way: it may go on.
+    const std::size_t wordsStop = std::min(limit_, tailStart_);
+    std::size_t pos = at;
+    while (pos < wordsStop) {
+      const std::size_t stop = CodeWords<kPath, kShown, kWords>(pos, wordsStop);
+      if (stop >= limit_) return limit_;
+      const char opening = block[stop];
+      if (IsWordChar(opening)) {  // asm, property, or the word at the end
+        pos = Word(stop);
+        if (stopped_ || !Hot()) return pos;
+        continue;
+      }
+      switch (opening) {
+        case '\'':
+          if (!plainStrings) return stop;
+          s_.lex = State::Lex::String;
+          s_.quote = '\'';
+          pos = FastString(stop + 1);
+          break;
+        case '{':
+          pos = OpenComment(State::Lex::BraceComment, stop + 1, true);
+          if (pos < limit_) pos = BraceComment(pos);
+          break;
+        case '(':  // "(*", whose star may be the held last byte
+          pos = OpenComment(State::Lex::StarComment, stop + 2, true);
+          if (pos < limit_) pos = StarComment(pos);
+          break;
+        default:  // "//"
+          pos = OpenComment(State::Lex::LineComment, stop + 2, false);
+          if (pos < limit_) pos = LineComment(pos);
+          break;
+      }
+      if (s_.lex != State::Lex::Code || !Hot()) return pos;
+    }
+    return pos;
+  }
+
+  // The words of code from `pos` (which is not inside one) up to `stop`, which no word crosses;
+  // returns the first opener of a string or comment on the way, or the start of asm or property,
+  // or `stop`. The loop keeps what it reads in locals: the stores into the converted block could
+  // alias members.
+  template <WordPath kPath, bool kShown, bool kWords>
+  [[gnu::always_inline]] std::size_t CodeWords(std::size_t pos, std::size_t stop) {
     const CodeMasks* const masks = b_.masks;
     const char* const block = b_.block;
     char* const converted = b_.converted;
     const CaseOptions options = options_;
     const ProjectLookup* const words = s_.words;
     const bool builtInTable = s_.builtInTable;
-    bool objectPascalWords = s_.mode.objectPascalWords;  // a mode directive may change it
-    const std::size_t open = size_ + (ended_ ? 1 : 0);   // a word ending here may go on
-    const bool plainStrings = !HasMultiLineStrings(s_.dialect);
-    // The run of quotes that may open a Delphi string goes on only from a quote, which is an
-    // opener, where the loop hands over at once.
-    if (block[at] != '\'') s_.quoteRun = 0;
-    std::size_t pos = at;
-    for (;;) {
-      // The words of this stride from `pos` on, up to its first opener or the limit.
-      const std::size_t stride = pos / kStride;
-      const std::uint64_t fromPos = ~std::uint64_t{0} << (pos % kStride);
-      const std::uint64_t beforeLimit = (stride + 1) * kStride <= limit_
-                                            ? ~std::uint64_t{0}
-                                            : (std::uint64_t{1} << (limit_ % kStride)) - 1;
-      const std::uint64_t openers = masks[stride].opens & fromPos & beforeLimit;
-      const std::uint64_t inCode = openers != 0 ? (openers & -openers) - 1 : beforeLimit;
+    const bool objectPascalWords = s_.mode.objectPascalWords;
+    const std::size_t lastStride = (stop - 1) / kStride;
+    const std::uint64_t lastBits = ~std::uint64_t{0} >> ((kStride - stop % kStride) % kStride);
+    std::uint64_t fromPos = ~std::uint64_t{0} << (pos % kStride);
+    for (std::size_t stride = pos / kStride;; ++stride) {
+      const std::uint64_t inStop = (stride < lastStride ? ~std::uint64_t{0} : lastBits) & fromPos;
+      fromPos = ~std::uint64_t{0};
+      const std::uint64_t openers = masks[stride].opens & inStop;
+      const std::uint64_t inCode = (openers & -openers) - 1;  // all when there is none
       const std::uint64_t word = masks[stride].word;
       const std::uint64_t nextWordShifted = masks[stride + 1].word << 1;
-      std::uint64_t starts = masks[stride].nameStart & fromPos & inCode;
       const std::uint64_t mayRole = masks[stride].mayRole;
-      std::size_t next = (stride + 1) * kStride;
-      for (; starts != 0; starts &= starts - 1) {
+      for (std::uint64_t starts = masks[stride].nameStart & inStop & inCode; starts != 0;
+           starts &= starts - 1) {
         const int bit = std::countr_zero(starts);
         const std::size_t start = stride * kStride + bit;
         // The 64 bytes from the start on, across the end of the stride; only a word at least that
         // long is followed further.
         const std::size_t run = std::countr_one((word >> bit) | (nextWordShifted << (63 - bit)));
-        const std::size_t end = run < kStride ? start + run : WordEnd(start);
-        const std::size_t length = end - start;
-        const char* const word = block + start;
+        const char* const text = block + start;
         // Only a word that begins as they do is asked whether it is asm or property.
-        const bool slow =
-            (end == open) || (((mayRole >> bit) & 1) != 0 && OpensAsmOrProperty(word, run));
-        if (slow) [[unlikely]] {
-          // Held back, too long to be known, or asm or property: the general way.
-          const std::size_t after = Word(start);
-          if (stopped_ || !Hot()) return after;
+        if (((mayRole >> bit) & 1) != 0 && OpensAsmOrProperty(text, run)) [[unlikely]] {
+          return start;
+        }
+        const std::size_t length = run < kStride ? run : WordEnd(start) - start;
+        bool recognised;
+        WordKnowledge known;
+        if constexpr (kWords) known = words->FindPadded(text, length);
+        if (kWords && !known.spelling.empty()) {
+          if (known.objectPascalOnly && !objectPascalWords) known = {};
+          recognised = ApplyCaseRules({converted + start, length}, known, options);
+        } else if (!kWords || builtInTable) {
+          recognised = SpellTableWordOn<kPath>(text, converted + start, run, options);
         } else {
-          bool recognised;
-          WordKnowledge known;
-          if constexpr (kWords) known = words->FindPadded(word, length);
-          if (kWords && !known.spelling.empty()) {
-            if (known.objectPascalOnly && !objectPascalWords) known = {};
-            recognised = ApplyCaseRules({converted + start, length}, known, options);
-          } else if (!kWords || builtInTable) {
-            recognised = SpellTableWordOn<kPath>(word, converted + start, run, options);
-          } else {
-            recognised = ApplyCaseRules({converted + start, length}, {}, options);
-          }
-          if constexpr (kShown) Record(start, end, recognised);
+          recognised = ApplyCaseRules({converted + start, length}, {}, options);
         }
-        if (end > next) {  // the word went on into the next strides, where the loop goes on
-          next = end;
-          break;
-        }
+        if constexpr (kShown) Record(start, start + length, recognised);
       }
-      if (next > (stride + 1) * kStride) {
-        pos = next;
-        if (pos >= limit_) return pos;
-        continue;
-      }
-      if (openers == 0) {
-        pos = next;
-        if (pos >= limit_) return limit_;
-        continue;
-      }
-      // The string or comment that opens here, passed over without leaving the loop; what is rare
-      // (Delphi's strings, a string or comment that the block ends in, a marker) ends it.
-      const std::size_t opening = stride * kStride + std::countr_zero(openers);
-      switch (block[opening]) {
-        case '\'':
-          if (!plainStrings) return opening;
-          s_.lex = State::Lex::String;
-          s_.quote = '\'';
-          pos = FastString(opening + 1);
-          break;
-        case '{':
-          pos = OpenComment(State::Lex::BraceComment, opening + 1, true);
-          if (pos < limit_) pos = BraceComment(pos);
-          break;
-        case '(':  // "(*", whose star may be the held last byte
-          pos = OpenComment(State::Lex::StarComment, opening + 2, true);
-          if (pos < limit_) pos = StarComment(pos);
-          break;
-        default:  // "//"
-          pos = OpenComment(State::Lex::LineComment, opening + 2, false);
-          if (pos < limit_) pos = LineComment(pos);
-          break;
-      }
-      if (s_.lex != State::Lex::Code || !Hot() || pos >= limit_) return pos;
-      objectPascalWords = s_.mode.objectPascalWords;
+      if (openers != 0) return stride * kStride + std::countr_zero(openers);
+      if (stride == lastStride) return stop;
     }
   }
 
@@ -689,9 +807,13 @@ class CodeConversion::BlockScanner {
       KeepCommentText(to);
       text = s_.commentText;
     }
-    // Most comments are prose: only "$" or "o" can begin a directive or a marker.
-    const std::size_t first = text.find_first_not_of(" \t\r\n\f");
-    if (first == std::string_view::npos) return;
+    // Most comments are prose: only "$" or "o" can begin a directive or a marker. (Most begin
+    // with a letter or one blank: a loop, not a search.)
+    std::size_t first = 0;
+    while (first < text.size() &&
+           (IsBlank(text[first]) || IsLineEnd(text[first]) || text[first] == '\f'))
+      ++first;
+    if (first == text.size()) return;
     const char c = text[first];
     if (c != '$' && c != 'o' && c != 'O') return;
     const CommentMeaning meaning = MeaningOfComment(text, s_.braceOrParen, s_.dialect);
@@ -908,6 +1030,9 @@ class CodeConversion::BlockScanner {
   const WordPath path_;  // how the words are spelled: the processor's widest vectors
 
   std::size_t limit_ = 0;  // where no token may start: a held last byte
+  // Where the word that reaches the end of the block starts, while the input goes on (else the
+  // block's size).
+  std::size_t tailStart_ = size_;
   // Where the text of the comment in hand begins in this block (0 for one that began before).
   std::size_t commentFrom_ = 0;
   bool stopped_ = false;   // a word at the end is held back...
