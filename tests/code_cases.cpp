@@ -89,6 +89,7 @@ const std::vector<CodeCase> kDialectCases = {
     {{Dialect::Fpc}, "(*$mode tp*) try; {$modeswitch class} try; {$mode delphi} `try`"},
     {{Dialect::Fpc}, "{$mode  macpas } try; {$mode fpc} try; {$mode nonsense} try; {$mode} try"},
     {{Dialect::Fpc}, "{ { } writeln } `Writeln` (* (* *) writeln *) `Writeln` { (* } `Writeln`"},
+    {{Dialect::Fpc}, "(* (*) writeln *) writeln *) `Writeln` (* (**) writeln *) `Writeln`"},
     {{Dialect::Fpc}, "{$mode delphi}{ { } `Writeln` } (* (* *) `Writeln` *)"},
     {{Dialect::Fpc}, "{$mode tp}{ { } `Writeln` }{$mode fpc}{ { } writeln } `Writeln`"},
     {{Dialect::Fpc}, "s := '''\n`Writeln`"},

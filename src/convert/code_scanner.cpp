@@ -844,8 +844,10 @@ class CodeConversion::BlockScanner {
     for (;;) {
       const std::size_t pair = Find(at, '*', opener);
       if (pair == limit_) {
-        KeepCommentText(limit_);
-        return limit_;
+        // A "(*" may have taken a held last byte as its star: that byte is passed, not held.
+        const std::size_t end = std::max(at, limit_);
+        KeepCommentText(end);
+        return end;
       }
       // A pair: its second byte is in the block, since a last "(" or "*" is held back.
       const char second = pair + 1 < size_ ? b_.block[pair + 1] : '\0';
