@@ -197,7 +197,7 @@ constexpr std::array<SplatRow, std::size(kSplatBytes)> kSplats = [] {
 // bits once, the pairs from a second load one byte on. The splats are read from memory as the
 // comparisons go: with sixteen registers, the compiler would otherwise make some of them anew for
 // each stride.
-struct HalfMasks {
+struct PartMasks {
   std::uint32_t word, digit, prefix, opens, mayRole;
 };
 
@@ -213,7 +213,7 @@ struct HalfMasks {
   return _mm256_cmpeq_epi8(bytes, SplatOf(splats, which));
 }
 
-[[gnu::target("avx2")]] inline HalfMasks ClassifyHalfAvx2(const char* text, const __m256i* splats) {
+[[gnu::target("avx2")]] inline PartMasks ClassifyHalfAvx2(const char* text, const __m256i* splats) {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
   const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 1));
   const __m256i folded = _mm256_or_si256(bytes, SplatOf(splats, Splat::Fold));
@@ -251,7 +251,7 @@ struct HalfMasks {
   std::uint64_t wordBefore = IsWordChar(before), prefixBefore = before == '$' || before == '&';
   for (std::size_t at = 0; at < strides; ++at) {
     const char* const stride = text + at * kStride;
-    const HalfMasks low = ClassifyHalfAvx2(stride, splats),
+    const PartMasks low = ClassifyHalfAvx2(stride, splats),
                     high = ClassifyHalfAvx2(stride + 32, splats);
     const auto join = [](std::uint32_t lowBits, std::uint32_t highBits) {
       return lowBits | std::uint64_t{highBits} << 32;
@@ -265,6 +265,69 @@ struct HalfMasks {
                  .nameStart = nameStart,
                  .opens = join(low.opens, high.opens),
                  .mayRole = nameStart & join(low.mayRole, high.mayRole)};
+    wordBefore = word >> 63;
+    prefixBefore = prefixes >> 63;
+  }
+}
+
+// The same tests with SSE2, sixteen bytes at a time (the splats' rows are aligned to 32 bytes).
+inline __m128i SplatOf(const __m128i* splats, Splat which) {
+  return splats[2 * static_cast<std::size_t>(which)];
+}
+
+inline __m128i Is(__m128i bytes, const __m128i* splats, Splat which) {
+  return _mm_cmpeq_epi8(bytes, SplatOf(splats, which));
+}
+
+inline std::uint32_t Bits(__m128i bytes) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+}
+
+inline PartMasks ClassifyQuarterSse2(const char* text, const __m128i* splats) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 1));
+  const __m128i folded = _mm_or_si128(bytes, SplatOf(splats, Splat::Fold));
+  const __m128i letter = _mm_cmpgt_epi8(SplatOf(splats, Splat::LetterLimit),
+                                        _mm_add_epi8(folded, SplatOf(splats, Splat::LetterShift)));
+  const __m128i digit = _mm_cmpgt_epi8(SplatOf(splats, Splat::DigitLimit),
+                                       _mm_add_epi8(bytes, SplatOf(splats, Splat::DigitShift)));
+  const __m128i opens = _mm_or_si128(
+      _mm_or_si128(Is(bytes, splats, Splat::Quote), Is(bytes, splats, Splat::Brace)),
+      _mm_or_si128(_mm_and_si128(Is(bytes, splats, Splat::Paren), Is(next, splats, Splat::Star)),
+                   _mm_and_si128(Is(bytes, splats, Splat::Slash), Is(next, splats, Splat::Slash))));
+  const __m128i mayRole = _mm_and_si128(
+      Is(_mm_and_si128(bytes, SplatOf(splats, Splat::RoleFirstBits)), splats, Splat::RoleFirst),
+      Is(_mm_and_si128(next, SplatOf(splats, Splat::RoleSecondBits)), splats, Splat::RoleSecond));
+  const __m128i word =
+      _mm_or_si128(_mm_or_si128(letter, digit), Is(bytes, splats, Splat::Underscore));
+  const __m128i prefix =
+      Is(_mm_or_si128(bytes, SplatOf(splats, Splat::Two)), splats, Splat::Ampersand);
+  return {.word = Bits(word),
+          .digit = Bits(digit),
+          .prefix = Bits(prefix),
+          .opens = Bits(opens),
+          .mayRole = Bits(mayRole)};
+}
+
+void ClassifyStridesSse2(const char* text, std::size_t strides, char before, CodeMasks* masks) {
+  const auto* splats = reinterpret_cast<const __m128i*>(kSplats.data());
+  __asm__("" : "+r"(splats));  // as with AVX2
+  std::uint64_t wordBefore = IsWordChar(before), prefixBefore = before == '$' || before == '&';
+  for (std::size_t at = 0; at < strides; ++at) {
+    const char* const stride = text + at * kStride;
+    std::uint64_t word = 0, digit = 0, prefixes = 0, opens = 0, mayRole = 0;
+    for (std::size_t quarter = 0; quarter < kStride; quarter += 16) {
+      const PartMasks found = ClassifyQuarterSse2(stride + quarter, splats);
+      word |= std::uint64_t{found.word} << quarter;
+      digit |= std::uint64_t{found.digit} << quarter;
+      prefixes |= std::uint64_t{found.prefix} << quarter;
+      opens |= std::uint64_t{found.opens} << quarter;
+      mayRole |= std::uint64_t{found.mayRole} << quarter;
+    }
+    const std::uint64_t starts = word & ~((word << 1) | wordBefore);
+    const std::uint64_t nameStart = starts & ~digit & ~((prefixes << 1) | prefixBefore);
+    masks[at] = {
+        .word = word, .nameStart = nameStart, .opens = opens, .mayRole = nameStart & mayRole};
     wordBefore = word >> 63;
     prefixBefore = prefixes >> 63;
   }
@@ -332,6 +395,8 @@ void ClassifyCode(VectorLevel level, const char* text, std::size_t size, char be
     ClassifyStridesAvx512(text, strides, before, masks);
   } else if (level >= VectorLevel::Avx2) {
     ClassifyStridesAvx2(text, strides, before, masks);
+  } else if (level >= VectorLevel::Sse2) {
+    ClassifyStridesSse2(text, strides, before, masks);
   } else {
     ClassifyStridesPortable(text, strides, before, masks);
   }
