@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void FailOutput(int error) {
   ReportError(std::string("standard output: ") + std::strerror(error));
-  EndRemovingTempFiles(kFmtErrorStatus);
+  EndRemovingTempFiles(FmtFailed);
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 
 #include <string_view>
 
-/// The status of a run that met an error.
-inline constexpr int kFmtErrorStatus = 2;
+#include "fmt/fmt_status.h"
 
 /// Why a file failed for want of memory, after its name.
 inline constexpr std::string_view kOutOfMemoryReading = "out of memory while reading it";

@@ -161,7 +161,7 @@ std::string GatherWords(const FmtSettings& settings, std::span<const WalkItem> i
 
 [[noreturn]] void Refuse(std::string_view reason) {
   ReportError(reason);
-  EndFmt(kFmtErrorStatus);
+  EndFmt(FmtFailed);
 }
 
 // The run, from the command line to its status.
@@ -174,7 +174,7 @@ int RunFmt(int argc, char** argv) {
     case FmtAction::Help:
     case FmtAction::Version:
       WriteOutput(command.text);
-      EndFmt(0);
+      EndFmt(FmtUnchanged);
     case FmtAction::Run:
       break;
   }
@@ -190,7 +190,7 @@ int RunFmt(int argc, char** argv) {
   if (command.settings.paths.empty() && command.settings.filesFrom.empty() &&
       ::isatty(STDIN_FILENO) == 1) {
     WriteStandardErrorLine(FmtUsage());
-    EndFmt(kFmtErrorStatus);
+    EndFmt(FmtFailed);
   }
   if (std::string refusal = CompleteSettings(command, command.settings); !refusal.empty()) {
     Refuse(refusal);
@@ -221,7 +221,7 @@ int RunFmt(int argc, char** argv) {
       !refusal.empty()) {
     Refuse(refusal);
   }
-  if (settings.listWords) EndFmt(0);
+  if (settings.listWords) EndFmt(FmtUnchanged);
   FmtRun run{.settings = settings,
              .projectWords = projectWords.get(),
              .look = {},
@@ -248,6 +248,6 @@ int main(int argc, char** argv) {
     EndFmt(RunFmt(argc, argv));
   } catch (const std::bad_alloc&) {
     ReportError(kOutOfMemory);
-    EndRemovingTempFiles(kFmtErrorStatus);
+    EndRemovingTempFiles(FmtFailed);
   }
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-enum Status : int { kUnchanged = 0, kChanged = 1 };
-
 constexpr std::string_view kRewritten = ": rewritten";
 constexpr std::string_view kWouldChange = ": would change";
 constexpr std::string_view kLeftUnchanged = ": unchanged";
@@ -39,13 +37,13 @@ std::string WriteSummary(const Tally& tally) {
 
 // The status of the files so far after one more: an error outweighs a change.
 int Worse(int status, bool failed, bool changed) {
-  return std::max(status, failed ? kFmtErrorStatus : changed ? kChanged : kUnchanged);
+  return std::max<int>(status, failed ? FmtFailed : changed ? FmtChanged : FmtUnchanged);
 }
 
 }  // namespace
 
 int PrintConversions(const FmtRun& run) {
-  int status = kUnchanged;
+  int status = FmtUnchanged;
   const std::unique_ptr<ConversionEngines> conversion = std::make_unique<ConversionEngines>();
   conversion->Set(run.settings, run.projectWords);
   DirectoryCache directories;  // unused: named paths are opened as they are named
@@ -69,7 +67,7 @@ int PrintConversions(const FmtRun& run) {
 int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
   const FmtSettings& settings = run.settings;
   const bool reportChanges = settings.mode == FmtMode::Check || settings.mode == FmtMode::Diff;
-  int status = kUnchanged;
+  int status = FmtUnchanged;
   Tally tally;
   std::optional<WordReport> report;
   if (settings.report) {

@@ -142,7 +142,7 @@ class Server {
     Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
   }
 
-  int ExitStatus() const { return shutDown_ ? 0 : 1; }
+  int ExitStatus() const { return shutDown_ ? FmtUnchanged : FmtChanged; }
 
  private:
   void Send(const Json& message) {
