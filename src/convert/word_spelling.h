@@ -21,6 +21,16 @@
 /// the vector variants load and store back as it was. A block needs that much slack past its end.
 inline constexpr std::size_t kSpellingReach = 32;
 
+/// Under -F, a known word's first letter is capitalised and the rest kept, except a reserved
+/// word's without -R or with -U (then its spelling applies); returns whether it was so.
+[[gnu::always_inline]] inline bool CapitalisesFirstLetterOnly(const KnownWord& found,
+                                                              const char* word, char* converted,
+                                                              const CaseOptions& options) {
+  if (found.reserved && (!options.OptReserved || options.OptUppercase)) return false;
+  converted[0] = UpperAscii(word[0]);
+  return true;
+}
+
 /// The case rules on the word of `length` characters at `word`, written at `converted`; returns
 /// whether the word is recognised. The lanes are stored back whether the word is known or not
 /// (unknown, they are stored as they were: its entry keeps every byte and its spellings are
@@ -32,13 +42,8 @@ inline constexpr std::size_t kSpellingReach = 32;
     std::memcpy(&lanes[lane], word + 8 * lane, 8);
   const KnownWord& found = FindKnownWord(lanes, length);
   const bool known = found.ident != kNoIdent;
-  if (options.OptFirst) [[unlikely]] {
-    // -F capitalises reserved words only with -R, and -U overrides it for them.
-    if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
-      converted[0] = UpperAscii(word[0]);
-      return true;
-    }
-  }
+  if (options.OptFirst && CapitalisesFirstLetterOnly(found, word, converted, options)) [[unlikely]]
+    return true;
   const WordLanes& spelling = found.spellings[options.OptUppercase];
   // One lane at a time: a copy of all three through memory would cost a round trip.
   for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
@@ -82,12 +87,8 @@ static_assert(offsetof(WordLookupTable, foldBits) + sizeof(WordLookupTable::fold
     place = kWordLookup.slots[slot];
   }
   const KnownWord& found = EntryAt(place);
-  if (options.OptFirst) [[unlikely]] {
-    if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
-      converted[0] = UpperAscii(word[0]);
-      return true;
-    }
-  }
+  if (options.OptFirst && CapitalisesFirstLetterOnly(found, word, converted, options)) [[unlikely]]
+    return true;
   const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(found.kept.data()));
   const __m256i spelling = _mm256_loadu_si256(
       reinterpret_cast<const __m256i*>(found.spellings[options.OptUppercase].data()));
@@ -121,12 +122,8 @@ SpellTableWordAvx512(const char* word, char* converted, std::size_t length, Case
     place = kWordLookup.slots[slot];
   }
   const KnownWord& found = EntryAt(place);
-  if (options.OptFirst) [[unlikely]] {
-    if (found.reserved ? options.OptReserved && !options.OptUppercase : true) {
-      converted[0] = UpperAscii(word[0]);
-      return true;
-    }
-  }
+  if (options.OptFirst && CapitalisesFirstLetterOnly(found, word, converted, options)) [[unlikely]]
+    return true;
   const __m256i spelling = _mm256_loadu_si256(
       reinterpret_cast<const __m256i*>(found.spellings[options.OptUppercase].data()));
   _mm256_mask_storeu_epi8(converted, found.spelledBytes, spelling);
