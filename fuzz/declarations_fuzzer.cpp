@@ -6,7 +6,14 @@
 // - letter case changes nothing: the text in capitals declares the same names on the same lines;
 // - converting with the declared names as project words (first spelling wins) is stable under
 //   every option set: converting the output again changes nothing, and the block scanner (in
-//   small blocks, so that project words meet block ends) gives what the character scanner gives.
+//   small blocks, so that project words meet block ends) gives what the character scanner gives;
+// - under every dialect, the scopes it reads hang together: regions nest inside their parents
+//   in the order they begin, every declaration stands inside the text, in its region (a
+//   repeated parameter where the one it repeats stands), with a name no mode of the dialect
+//   reserves, and a member has its type; a unit read only up to its implementation declares
+//   what the whole reading declares there;
+// - converting with those scopes (each word asking for the declaration it sees) is stable, and
+//   the block scanner gives what the character scanner gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +30,9 @@
 #include "convert/project_words.h"
 #include "convert/reference_scanner.h"
 #include "convert/scanner.h"
+#include "convert/scope_resolver.h"
 #include "convert/word_tables.h"
+#include "os/ascii_case.h"
 
 namespace {
 
@@ -64,6 +73,62 @@ std::string ConvertInBlocks(std::string_view text, const CaseOptions& options,
        .write = [&](std::string_view, std::string_view converted) { output += converted; }},
       options, blockSize);
   return output;
+}
+
+std::string ConvertScopedInBlocks(std::string_view text, const CaseOptions& options,
+                                  const ScopeResolver& resolver, std::size_t blockSize) {
+  static const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
+  conversion->projectWords = nullptr;
+  conversion->scopes = &resolver;
+  std::string output;
+  std::size_t next = 0;
+  ConvertStream(
+      *conversion,
+      {.read =
+           [&](char* buffer, std::size_t capacity) {
+             const std::size_t got = std::min(capacity, text.size() - next);
+             std::memcpy(buffer, text.data() + next, got);
+             next += got;
+             return got;
+           },
+       .write = [&](std::string_view, std::string_view converted) { output += converted; }},
+      options, blockSize);
+  conversion->scopes = nullptr;
+  return output;
+}
+
+void CheckScopes(const FileScopes& scopes, std::string_view code, Dialect dialect) {
+  Require(!scopes.regions.empty() && scopes.regions[0].begin == 0 &&
+              scopes.regions[0].end == kEndOfFile,
+          "the first region is the file");
+  for (std::size_t i = 1; i < scopes.regions.size(); ++i) {
+    const ScopeRegion& region = scopes.regions[i];
+    Require(region.begin >= scopes.regions[i - 1].begin, "regions in the order they begin");
+    Require(region.parent < i, "a region's parent comes before it");
+    const ScopeRegion& parent = scopes.regions[region.parent];
+    Require(parent.begin <= region.begin && region.begin < region.end && region.end <= parent.end,
+            "a region lies inside its parent");
+    Require(region.depth == parent.depth + 1, "a region is one deeper than its parent");
+  }
+  for (const Declaration& declaration : scopes.declarations) {
+    const std::string_view name = scopes.NameOf(declaration);
+    Require(!name.empty() && name.size() <= kLongestDeclaredName, "a scoped name's length");
+    Require(declaration.at + name.size() <= code.size() &&
+                EqualIgnoringCase(code.substr(declaration.at, name.size()), name),
+            "a declaration's name stands where it says");
+    Require(declaration.region < scopes.regions.size(), "a declaration's region is one of them");
+    if (declaration.kind != DeclarationKind::Unit) {
+      // A repeated parameter has the place of the one it repeats.
+      Require(declaration.repeats != kNoIndex || scopes.Holds(declaration.region, declaration.at),
+              "a declaration stands in its region");
+      Require(!IsReservedForReader(name, dialect), "no reserved word of the dialect is a name");
+    }
+    Require((declaration.kind == DeclarationKind::Member) == (declaration.owner != kNoIndex) &&
+                (declaration.owner == kNoIndex || declaration.owner < scopes.types.size()),
+            "a member, and only a member, has its type");
+    Require(declaration.repeats == kNoIndex || declaration.repeats < scopes.declarations.size(),
+            "a repeated parameter repeats a declaration");
+  }
 }
 
 }  // namespace
@@ -111,6 +176,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "converting with the declared words twice is converting once");
     Require(ConvertInBlocks(text, options, lookup, 18 + (size + 7 * set) % 300) == once,
             "the block scanner as the character scanner");
+  }
+
+  for (const DialectName& named : kDialectNames) {
+    const FileScopes scopes = ReadScopes(text, {.dialect = named.dialect, .path = "input"});
+    CheckScopes(scopes, code, named.dialect);
+    const FileScopes interface =
+        ReadScopes(text, {.dialect = named.dialect, .path = "input", .interfaceOnly = true});
+    CheckScopes(interface, code, named.dialect);
+    Require(interface.declarations.size() <= scopes.declarations.size(),
+            "the interface declares no more than the whole unit");
+    for (std::size_t i = 0; i < interface.declarations.size(); ++i) {
+      Require(
+          interface.declarations[i].at == scopes.declarations[i].at &&
+              interface.NameOf(interface.declarations[i]) == scopes.NameOf(scopes.declarations[i]),
+          "the interface declares what the whole unit declares there");
+    }
+    const ScopeResolver resolver({.own = &scopes}, nullptr, nullptr);
+    for (int set = 0; set < 8; set += 3) {
+      const CaseOptions options{.OptUppercase = (set & 1) != 0,
+                                .OptReserved = (set & 2) != 0,
+                                .OptFirst = (set & 4) != 0};
+      const std::string once = ConvertByCharacters(text, options, resolver);
+      Require(ConvertScopedInBlocks(text, options, resolver, 18 + (size + 5 * set) % 300) == once,
+              "scoped: the block scanner as the character scanner");
+      const FileScopes again = ReadScopes(once, {.dialect = named.dialect, .path = "input"});
+      const ScopeResolver resolverAgain({.own = &again}, nullptr, nullptr);
+      Require(ConvertByCharacters(once, options, resolverAgain) == once,
+              "converting with the scopes twice is converting once");
+    }
   }
   return 0;
 }

@@ -181,8 +181,8 @@ TEST(OrveltFmtBadInputs, ProjectFilesAndListsThatNeverEndOrNestWithoutEndAreRefu
 }
 
 // A file larger than the memory a run may have fails with one line, and the run goes on with the
-// others; under --declared, where it must be read whole, the run ends before anything is
-// converted. A diff never holds a line longer than 16 MiB.
+// others; --declared reads the declarations of such a file a window at a time, so the run
+// converts it like any other. A diff never holds a line longer than 16 MiB.
 TEST(OrveltFmtBadInputs, InputsLargerThanTheMemoryFailWithOneLine) {
   TempDir dir;
   dir.Write("a.pas", kSource);
@@ -197,9 +197,18 @@ TEST(OrveltFmtBadInputs, InputsLargerThanTheMemoryFailWithOneLine) {
   WriteSparse(dir, "big.pas", "PROGRAM Big;\n", 512 << 20);
   result = Fmt(dir, {"--declared", "-w", "a.pas", "big.pas"}, {.addressSpaceLimit = kMemory});
   EXPECT_FALSE(result.killed);
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "orvelt-fmt: big.pas: out of memory while reading it\n");
-  EXPECT_EQ(dir.Read("a.pas"), kSource);  // nothing is converted
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.Read("a.pas"), "program Demo;\nbegin TextColor(Yellow) end.\n");
+  struct stat big {};
+  ASSERT_EQ(::stat((dir / "big.pas").c_str(), &big), 0);
+  EXPECT_EQ(big.st_size, off_t{512} << 20);
+  char start[13] = {};
+  const int bigFd = ::open((dir / "big.pas").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::pread(bigFd, start, sizeof start, 0), static_cast<ssize_t>(sizeof start));
+  ::close(bigFd);
+  EXPECT_EQ(std::string_view(start, sizeof start), "program Big;\n");
+  dir.Write("a.pas", kSource);
   // Each of its 20 million lines changes: the diff would need more than the memory there is.
   std::string lines;
   for (int i = 0; i < 1 << 20; ++i)

@@ -326,3 +326,35 @@ TEST(LanguageServer, LeavesAnExcludedDocumentAloneAndShowsABrokenProjectFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LanguageServer, GivesADocumentTheScopesItsPathGivesIt) {
+  // With declared = true, a document sees the units beside its path, and each diagnostic names
+  // the declaration that spells its word.
+  const TempDir dir;
+  dir.Write("orvelt.toml", "declared = true\n");
+  dir.Write("shapes.pas", "unit Shapes;\ninterface\nprocedure DrawShape;\nimplementation\nend.\n");
+  const std::string path = dir / "main.pas";
+  const std::string text = "uses shapes;\nvar count: Byte;\nbegin drawshape; COUNT := 1 end.\n";
+  Session session;
+  session.Request(1, "initialize")
+      .Open(path, text)
+      .Request(2, "textDocument/formatting", Doc(path));
+  session.Request(3, "shutdown").Notify("exit");
+  int status = -1;
+  const std::vector<Json> messages = session.Run(dir.path(), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Applied(text, Answer(messages, 2)["result"]),
+            CommandLine(dir, text, {"--stdin-filename", "main.pas"}));
+  std::string shown;
+  for (const Json& message : messages) {
+    if (message.value("method", "") != "textDocument/publishDiagnostics") continue;
+    for (const Json& diagnostic : message["params"]["diagnostics"])
+      shown += diagnostic["message"].get<std::string>() + "\n";
+  }
+  EXPECT_NE(shown.find(dir / "shapes.pas:3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(dir / "main.pas:2"), std::string::npos) << shown;
+}
+
+}  // namespace

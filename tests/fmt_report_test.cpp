@@ -18,7 +18,8 @@ BinaryResult Fmt(const TempDir& dir, std::vector<std::string> args) {
 TEST(OrveltFmtReport, GivesOneFindingPerWordWithItsOriginAndTheStatusOfCheck) {
   const TempDir dir;
   dir.Write("a.pas", "UNIT Shapes;\nINTERFACE\nTYPE TShape = (Circle);\nEND.\n");
-  dir.Write("b.pas", "{ \xc3\xa9t\xc3\xa9 } tshape writeln\n");
+  // b.pas uses the unit whose declaration spells tshape.
+  dir.Write("b.pas", "uses Shapes;\n{ \xc3\xa9t\xc3\xa9 } tshape writeln\n");
   dir.Write("clean.pas", "begin end.\n");
   dir.Write("words.txt", "\nCircle\n");
   const BinaryResult text =
@@ -29,12 +30,12 @@ TEST(OrveltFmtReport, GivesOneFindingPerWordWithItsOriginAndTheStatusOfCheck) {
             "a.pas:2:1: 'INTERFACE' -> 'interface' (reserved word)\n"
             "a.pas:3:1: 'TYPE' -> 'type' (reserved word)\n"
             "a.pas:4:1: 'END' -> 'end' (reserved word)\n"
-            "b.pas:1:11: 'tshape' -> 'TShape' (a.pas:3)\n"
-            "b.pas:1:18: 'writeln' -> 'Writeln' (built-in table)\n");
+            "b.pas:2:11: 'tshape' -> 'TShape' (a.pas:3)\n"
+            "b.pas:2:18: 'writeln' -> 'Writeln' (built-in table)\n");
 
   const BinaryResult github = Fmt(dir, {"-c", "--report=github", "b.pas"});
   EXPECT_EQ(github.out,
-            "::warning file=b.pas,line=1,col=16,endColumn=23,title=orvelt-fmt::"
+            "::warning file=b.pas,line=2,col=16,endColumn=23,title=orvelt-fmt::"
             "'writeln' -> 'Writeln' (built-in table)\n");
 
   const BinaryResult json = Fmt(dir, {"-c", "--report", "json", "--declared", "."});

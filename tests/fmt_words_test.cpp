@@ -76,17 +76,20 @@ TEST(OrveltFmtWords, DeclaredNamesTakeTheirFirstSpellingAcrossTheProject) {
 }
 
 TEST(OrveltFmtWords, StandardInputDeclaresItsNamesToo) {
-  // It is read for its declarations before it is converted, so an editor's buffer gets both.
+  // It is read for its declarations and its units before it is converted, so an editor's buffer
+  // gets both: the unit among the files named, or beside it in the current directory.
   TempDir dir;
   WriteProject(dir);
-  const BinaryResult result =
-      RunBinary({.args = {"--declared", "-", "util.pas"},
-                 .binary = kOrveltFmt,
-                 .dir = dir.path(),
-                 .input = "VAR MyVar: BYTE;\nBEGIN myvar := clamp(1, 2, 3) END.\n"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.out.starts_with("var MyVar: Byte;\nbegin MyVar := Clamp(1, 2, 3) end.\n"))
-      << result.out;
+  const std::string buffer = "USES util;\nVAR MyVar: BYTE;\nBEGIN myvar := clamp(1, 2, 3) END.\n";
+  const std::string converted =
+      "uses Util;\nvar MyVar: Byte;\nbegin MyVar := Clamp(1, 2, 3) end.\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--declared", "-", "util.pas"}, {"--declared", "-"}}) {
+    const BinaryResult result =
+        RunBinary({.args = args, .binary = kOrveltFmt, .dir = dir.path(), .input = buffer});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with(converted)) << result.out;
+  }
 }
 
 TEST(OrveltFmtWords, FollowTheCaseOptionsAsTableIdentifiersDo) {
@@ -155,35 +158,44 @@ TEST(OrveltFmtWords, AWordListFromAFifoWaitsForItsWriter) {
 }
 
 TEST(OrveltFmtWords, ListWordsExplainsEverySpellingAndConvertsNothing) {
+  // Each spelling the run's words take, where it comes from, how many uses it changes in how
+  // many files and how many it keeps: the most changes first, then by spelling.
   TempDir dir;
   WriteProject(dir);
   dir.Write("words.txt", "CLAMP\n");
   const BinaryResult result = Fmt(dir, {"--declared", "--words", "words.txt", "--list-words", "."});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
-            "ch\tshapes.pas:18\n"
-            "CLAMP\twords.txt:1\talso Clamp at util.pas:5\n"
-            "Current\tmain.pas:6\n"
-            "DrawShape\tshapes.pas:12\talso drawshape at shapes.pas:16\n"
-            "Highest\tutil.pas:5\talso highest at util.pas:9\n"
-            "i\tmain.pas:7\n"
-            "Kind\tshapes.pas:8\n"
-            "Lowest\tutil.pas:5\talso lowest at util.pas:9\n"
-            "Main\tmain.pas:1\n"
-            "Scale\tshapes.pas:12\talso SCALE at shapes.pas:16\n"
-            "Shape\tshapes.pas:12\talso shape at shapes.pas:16\n"
-            "Shapes\tshapes.pas:1\n"
-            "skCircle\tshapes.pas:6\n"
-            "skSquare\tshapes.pas:6\n"
-            "TKind\tshapes.pas:6\n"
-            "TShape\tshapes.pas:7\n"
-            "Util\tutil.pas:1\n"
-            "Value\tutil.pas:5\talso value at util.pas:9\n");
+            "Value\tutil.pas:5\tchanges 4 uses in 1 file, keeps 1\n"
+            "Current\tmain.pas:6\tchanges 3 uses in 1 file, keeps 1\n"
+            "Highest\tutil.pas:5\tchanges 3 uses in 1 file, keeps 1\n"
+            "Lowest\tutil.pas:5\tchanges 3 uses in 1 file, keeps 1\n"
+            "Shape\tshapes.pas:12\tchanges 3 uses in 1 file, keeps 1\n"
+            "ch\tshapes.pas:18\tchanges 2 uses in 1 file, keeps 1\n"
+            "DrawShape\tshapes.pas:12\tchanges 2 uses in 2 files, keeps 1\n"
+            "Kind\tshapes.pas:8\tchanges 2 uses in 2 files, keeps 1\n"
+            "Scale\tshapes.pas:12\tchanges 2 uses in 1 file, keeps 1\n"
+            "Size\tshapes.pas:9\tchanges 2 uses in 2 files, keeps 1\n"
+            "CLAMP\twords.txt:1\tchanges 1 use in 1 file, keeps 5\n"
+            "i\tmain.pas:7\tchanges 1 use in 1 file, keeps 2\n"
+            "Shapes\tshapes.pas:1\tchanges 1 use in 1 file, keeps 1\n"
+            "skCircle\tshapes.pas:6\tchanges 1 use in 1 file, keeps 1\n"
+            "skSquare\tshapes.pas:6\tchanges 1 use in 1 file, keeps 1\n"
+            "TShape\tshapes.pas:7\tchanges 1 use in 1 file, keeps 3\n"
+            "Util\tutil.pas:1\tchanges 1 use in 1 file, keeps 1\n");
   for (const std::string& name : kProjectFiles)
     EXPECT_EQ(dir.Read(name), Fixture("source/" + name)) << name;
-  const BinaryResult dialect = Fmt(dir, {"--dialect", "tp7", "--list-words"});
-  EXPECT_NE(dialect.out.find("StrPas\tdialect tp7\n"), std::string::npos);
-  EXPECT_NE(dialect.out.find("asm\tdialect tp7\n"), std::string::npos);
+  // The dialect's words, as the files use them: a (* *) comment holds none, and the code-only
+  // conversion spells "asm" itself, as the word that opens a body; orvelt's conversion asks the
+  // dialect for both.
+  dir.Write("strings.pas", "begin ASM end; strpas(p); StrPas(p); STRPAS(p) (* strpas *) end.\n");
+  const BinaryResult dialect = Fmt(dir, {"--dialect", "tp7", "--list-words", "strings.pas"});
+  EXPECT_EQ(dialect.out, "StrPas\tdialect tp7\tchanges 2 uses in 1 file, keeps 1\n");
+  const BinaryResult classic =
+      Fmt(dir, {"--dialect", "tp7", "--classic", "--list-words", "strings.pas"});
+  EXPECT_EQ(classic.out,
+            "StrPas\tdialect tp7\tchanges 3 uses in 1 file, keeps 1\n"
+            "asm\tdialect tp7\tchanges 1 use in 1 file, keeps 0\n");
 }
 
 TEST(OrveltFmtWords, TheTp7DialectAddsNamesAndReservedWords) {

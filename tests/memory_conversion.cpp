@@ -90,3 +90,48 @@ std::string ConvertCodeInMemory(std::string_view input, const CaseOptions& optio
       options, blockSize);
   return output;
 }
+
+std::string ConvertScopedInMemory(std::string_view input, const CaseOptions& options,
+                                  const ScopeResolver& scopes, std::size_t blockSize,
+                                  VectorLevel level) {
+  std::string output;
+  std::size_t next = 0;
+  const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
+  conversion->level = level;
+  conversion->scopes = &scopes;
+  ConvertStream(
+      *conversion,
+      {.read =
+           [&](char* buffer, std::size_t capacity) {
+             const std::size_t got = std::min(capacity, input.size() - next);
+             std::memcpy(buffer, input.data() + next, got);
+             next += got;
+             return got;
+           },
+       .write = [&output](std::string_view, std::string_view converted) { output += converted; }},
+      options, blockSize);
+  return output;
+}
+
+std::string ConvertCodeScopedInMemory(std::string_view input, const CaseOptions& options,
+                                      Dialect dialect, const ScopeResolver& scopes,
+                                      const ProjectLookup* words, std::size_t blockSize,
+                                      VectorLevel level) {
+  std::string output;
+  std::size_t next = 0;
+  CodeConversion conversion;
+  conversion.SetWords(dialect, words, UsesBuiltInTable(dialect) || words == nullptr);
+  conversion.SetScopes(&scopes);
+  conversion.SetLevel(level);
+  conversion.Convert(
+      {.read =
+           [&](char* buffer, std::size_t capacity) {
+             const std::size_t got = std::min(capacity, input.size() - next);
+             std::memcpy(buffer, input.data() + next, got);
+             next += got;
+             return got;
+           },
+       .write = [&output](std::string_view, std::string_view converted) { output += converted; }},
+      options, blockSize);
+  return output;
+}

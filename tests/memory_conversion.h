@@ -31,6 +31,11 @@ void ConvertInMemory(std::string_view input, const CaseOptions& options,
                      std::size_t blockSize = kBlockSize, VectorLevel level = BestVectorLevel(),
                      const ProjectLookup* projectWords = nullptr, const ShownPiece& show = {});
 
+/// Converts `input` with the block scanner, knowing the scopes `scopes`, and returns the text.
+std::string ConvertScopedInMemory(std::string_view input, const CaseOptions& options,
+                                  const ScopeResolver& scopes, std::size_t blockSize = kBlockSize,
+                                  VectorLevel level = BestVectorLevel());
+
 /// The same, returning the converted text. With `recognised`, appends the begin and end offsets
 /// of each recognised word in the whole text, in pairs, as the character scanner reports them.
 std::string ConvertInMemory(std::string_view input, const CaseOptions& options,
@@ -47,3 +52,11 @@ std::string ConvertCodeInMemory(std::string_view input, const CaseOptions& optio
                                 std::size_t blockSize = kBlockSize,
                                 std::size_t readSize = kBlockSize,
                                 VectorLevel level = BestVectorLevel());
+
+/// Converts `input` with the code-only block scanner in `dialect`, knowing the scopes `scopes`
+/// first and `words` after them, in blocks of `blockSize`.
+std::string ConvertCodeScopedInMemory(std::string_view input, const CaseOptions& options,
+                                      Dialect dialect, const ScopeResolver& scopes,
+                                      const ProjectLookup* words = nullptr,
+                                      std::size_t blockSize = kBlockSize,
+                                      VectorLevel level = BestVectorLevel());

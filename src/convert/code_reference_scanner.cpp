@@ -21,11 +21,12 @@ bool IsDigit(char c) {
 class CodeScanner {
  public:
   CodeScanner(std::string_view source, const CaseOptions& options, Dialect dialect,
-              const ProjectLookup* projectWords)
+              const ProjectLookup* projectWords, const ScopeResolver* scopes)
       : text_(source.substr(0, source.find(kEndOfText))),
         options_(options),
         dialect_(dialect),
         projectWords_(projectWords),
+        scopes_(scopes),
         output_(text_),
         mode_(InitialMode(dialect)) {}
 
@@ -171,7 +172,7 @@ class CodeScanner {
                (EqualIgnoringCase(word, "read") || EqualIgnoringCase(word, "write"))) {
       return;
     }
-    Spell(start, Classify(word));
+    Spell(start, Classify(word, start));
   }
 
   // The case rules on the word at `start`, outside a skip region.
@@ -180,13 +181,25 @@ class CodeScanner {
     ApplyCaseRules({output_.data() + start, at_ - start}, knowledge, options_);
   }
 
-  // A project word first, then the dialect's tables in the current mode.
-  WordKnowledge Classify(std::string_view word) const {
+  // What the scopes give the word at `start` (a member's after "." but not ".."), then a project
+  // word, then the dialect's tables in the current mode.
+  WordKnowledge Classify(std::string_view word, std::size_t start) const {
+    if (scopes_ != nullptr) {
+      const bool afterDot =
+          start > 0 && text_[start - 1] == '.' && (start < 2 || text_[start - 2] != '.');
+      const WordKnowledge scoped = scopes_->Find(word, start, afterDot);
+      if (!scoped.spelling.empty()) return Moded(scoped);
+    }
     if (projectWords_ != nullptr) {
       const WordKnowledge project = projectWords_->Find(word.data(), word.size());
-      if (!project.spelling.empty()) return project;
+      if (!project.spelling.empty()) return Moded(project);
     }
     return ClassifyInDialect(dialect_, mode_, word);
+  }
+
+  // A reserved word of Free Pascal's Object Pascal modes is unknown in its other modes.
+  WordKnowledge Moded(WordKnowledge known) const {
+    return known.objectPascalOnly && !mode_.objectPascalWords ? WordKnowledge{} : known;
   }
 
   // Immutable for one conversion.
@@ -194,6 +207,7 @@ class CodeScanner {
   const CaseOptions& options_;
   const Dialect dialect_;
   const ProjectLookup* const projectWords_;
+  const ScopeResolver* const scopes_;
 
   // Scanning state.
   std::size_t at_ = 0;
@@ -209,5 +223,11 @@ class CodeScanner {
 
 std::string ConvertCodeByCharacters(std::string_view input, const CaseOptions& options,
                                     Dialect dialect, const ProjectLookup* projectWords) {
-  return CodeScanner(input, options, dialect, projectWords).Run();
+  return CodeScanner(input, options, dialect, projectWords, nullptr).Run();
+}
+
+std::string ConvertCodeByCharacters(std::string_view input, const CaseOptions& options,
+                                    Dialect dialect, const ScopeResolver& scopes,
+                                    const ProjectLookup* projectWords) {
+  return CodeScanner(input, options, dialect, projectWords, &scopes).Run();
 }

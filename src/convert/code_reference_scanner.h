@@ -27,8 +27,16 @@
 #include "convert/case_rules.h"
 #include "convert/dialects.h"
 #include "convert/project_lookup.h"
+#include "convert/scope_resolver.h"
 
 /// Converts the code of `input` (read up to its end or its first byte 26) in `dialect`;
 /// `projectWords`, when given, are known before the dialect's tables.
 std::string ConvertCodeByCharacters(std::string_view input, const CaseOptions& options,
                                     Dialect dialect, const ProjectLookup* projectWords = nullptr);
+
+/// Converts the code of `input` in `dialect` with the scopes `scopes` asked first: each word with
+/// its offset in the input and whether it follows a "." (not a ".."); `projectWords`, when given,
+/// after them.
+std::string ConvertCodeByCharacters(std::string_view input, const CaseOptions& options,
+                                    Dialect dialect, const ScopeResolver& scopes,
+                                    const ProjectLookup* projectWords = nullptr);

@@ -424,6 +424,10 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// What a word of code is asked of before the built-in table: nothing, the run's project (and
+// dialect) words, or the input's scopes and then those.
+enum class Words { Tables, Project, Scoped };
+
 // The words the conversion treats otherwise than by its tables, in their first lane folded as
 // the word lookup folds it (each at most 8 letters long).
 enum class Role { None, Asm, End, Property, Read, Write };
@@ -502,6 +506,8 @@ struct CodeConversion::State {
   Dialect dialect = kDefaultDialect;
   const ProjectLookup* words = nullptr;
   bool builtInTable = true;
+  // The scopes of the input, asked before `words` with each word's place; none when null.
+  const ScopeResolver* scopes = nullptr;
 
   // Where the text is, carried from block to block.
   enum class Lex { Code, BraceComment, StarComment, LineComment, String, MultiLineString };
@@ -526,8 +532,11 @@ struct CodeConversion::State {
   std::size_t multiLineQuotes = 0;
   Phase phase = Phase::InLine;
   std::size_t quotesCounted = 0;
-  // The byte before the block, and whether a word too long to be known runs on into it.
+  // The two bytes before the block (a word after "." but not ".." is a member's), where the block
+  // begins in the input, and whether a word too long to be known runs on into it.
   char before = 0;
+  char beforeThat = 0;
+  std::uint64_t consumed = 0;
   bool inLongWord = false;
 };
 
@@ -591,10 +600,16 @@ class CodeConversion::BlockScanner {
 
   template <WordPath kPath>
   [[gnu::always_inline]] std::size_t FastCodeOn(std::size_t at) {
-    if (s_.words != nullptr) {
-      return shown_ ? FastCode<kPath, true, true>(at) : FastCode<kPath, false, true>(at);
+    if (s_.scopes != nullptr) {
+      return shown_ ? FastCode<kPath, true, Words::Scoped>(at)
+                    : FastCode<kPath, false, Words::Scoped>(at);
     }
-    return shown_ ? FastCode<kPath, true, false>(at) : FastCode<kPath, false, false>(at);
+    if (s_.words != nullptr) {
+      return shown_ ? FastCode<kPath, true, Words::Project>(at)
+                    : FastCode<kPath, false, Words::Project>(at);
+    }
+    return shown_ ? FastCode<kPath, true, Words::Tables>(at)
+                  : FastCode<kPath, false, Words::Tables>(at);
   }
 
  private:
@@ -704,9 +719,10 @@ class CodeConversion::BlockScanner {
   // The words of code from `at` up to the next byte that opens a string or a comment, and the
   // strings and comments that open there, from the masks, until what is rare (a word for the
   // general way, Delphi's strings, a string or comment that the block ends in, a marker).
-  // With kWords the run has project or dialect words (else every word goes to the built-in
-  // table), with kShown the recognised words are recorded; each combination is a loop of its own.
-  template <WordPath kPath, bool kShown, bool kWords>
+  // kWords says what a word is asked of before the built-in table (the run's project or dialect
+  // words, or the input's scopes and then those); with kShown the recognised words are recorded;
+  // each combination is a loop of its own.
+  template <WordPath kPath, bool kShown, Words kWords>
   [[gnu::always_inline]] std::size_t FastCode(std::size_t at) {
     const char* const block = b_.block;
     const bool plainStrings = !HasMultiLineStrings(s_.dialect);
@@ -754,7 +770,7 @@ class CodeConversion::BlockScanner {
   // returns the first opener of a string or comment on the way, or the start of asm or property,
   // or `stop`. The loop keeps what it reads in locals: the stores into the converted block could
   // alias members.
-  template <WordPath kPath, bool kShown, bool kWords>
+  template <WordPath kPath, bool kShown, Words kWords>
   [[gnu::always_inline]] std::size_t CodeWords(std::size_t pos, std::size_t stop) {
     const CodeMasks* const masks = b_.masks;
     const char* const block = b_.block;
@@ -789,11 +805,15 @@ class CodeConversion::BlockScanner {
         const std::size_t length = run < kStride ? run : WordEnd(start) - start;
         bool recognised;
         WordKnowledge known;
-        if constexpr (kWords) known = words->FindPadded(text, length);
-        if (kWords && !known.spelling.empty()) {
+        if constexpr (kWords == Words::Scoped) {
+          known = Scoped(text, start, length);
+        } else if constexpr (kWords == Words::Project) {
+          known = words->FindPadded(text, length);
+        }
+        if (kWords != Words::Tables && !known.spelling.empty()) {
           if (known.objectPascalOnly && !objectPascalWords) known = {};
           recognised = ApplyCaseRules({converted + start, length}, known, options);
-        } else if (!kWords || builtInTable) {
+        } else if (kWords == Words::Tables || builtInTable) {
           recognised = SpellTableWordOn<kPath>(text, converted + start, run, options);
         } else {
           recognised = ApplyCaseRules({converted + start, length}, {}, options);
@@ -1061,8 +1081,9 @@ class CodeConversion::BlockScanner {
     }
     const char* word = b_.block + start;
     char* converted = b_.converted + start;
-    if (s_.words != nullptr) {
-      WordKnowledge known = s_.words->FindPadded(word, length);
+    if (s_.words != nullptr || s_.scopes != nullptr) {
+      WordKnowledge known =
+          s_.scopes != nullptr ? Scoped(word, start, length) : s_.words->FindPadded(word, length);
       if (!known.spelling.empty()) {
         if (known.objectPascalOnly && !s_.mode.objectPascalWords) known = {};
         Record(start, end, ApplyCaseRules({converted, length}, known, options_));
@@ -1074,6 +1095,19 @@ class CodeConversion::BlockScanner {
                ? SpellTableWord(word, converted, std::min(length, kMaskedLengths - 1), options_)
                : ApplyCaseRules({converted, length}, {}, options_));
     return end;
+  }
+
+  // What the scopes give the word of `length` at `start` of the block, with its place in the input
+  // and whether it follows a "." that is not part of ".."; else what the run's words give it.
+  WordKnowledge Scoped(const char* word, std::size_t start, std::size_t length) const {
+    const char previous = start >= 1 ? b_.block[start - 1] : s_.before;
+    const char beforeThat = start >= 2   ? b_.block[start - 2]
+                            : start == 1 ? s_.before
+                                         : s_.beforeThat;
+    const WordKnowledge scoped = s_.scopes->FindPadded(word, length, s_.consumed + start,
+                                                       previous == '.' && beforeThat != '.');
+    if (!scoped.spelling.empty() || s_.words == nullptr) return scoped;
+    return s_.words->FindPadded(word, length);
   }
 
   void Spell(std::size_t start, std::size_t end, WordKnowledge knowledge) {
@@ -1122,6 +1156,10 @@ void CodeConversion::SetWords(Dialect dialect, const ProjectLookup* words, bool 
   state_->builtInTable = builtInTable;
 }
 
+void CodeConversion::SetScopes(const ScopeResolver* scopes) {
+  state_->scopes = scopes;
+}
+
 void CodeConversion::SetLevel(VectorLevel level) {
   blocks_->level = level;
 }
@@ -1136,11 +1174,13 @@ void CodeConversion::Convert(const ConversionStreams& streams, const CaseOptions
   s.skipping = s.inAsm = s.inProperty = s.inLongWord = s.mayOpenMultiLine = false;
   s.propertyBrackets = 0;
   s.quoteRun = 0;
-  s.before = 0;
+  s.before = s.beforeThat = 0;
+  s.consumed = 0;
   s.commentText.clear();
   // A held-back word must leave room to read more after it.
   const std::size_t longestHeld =
-      std::max(kLongestKnownWord, s.words != nullptr ? s.words->Longest() : 0);
+      std::max({kLongestKnownWord, s.words != nullptr ? s.words->Longest() : 0,
+                s.scopes != nullptr ? s.scopes->Longest() : 0});
   blockSize = std::max(blockSize, longestHeld + 2);
   const bool shown = static_cast<bool>(streams.show);
   std::size_t held = 0;
@@ -1159,7 +1199,9 @@ void CodeConversion::Convert(const ConversionStreams& streams, const CaseOptions
     if (final > 0) {
       if (shown) streams.show({b.converted, final}, {b.recognised, scanner.RecognisedCount()});
       streams.write({b.block, final}, {b.converted, final});
+      s.beforeThat = final >= 2 ? b.block[final - 2] : s.before;
       s.before = b.block[final - 1];
+      s.consumed += final;
     }
     if (!afterText.empty() && streams.afterText) streams.afterText(afterText);
     held = size - final;

@@ -22,6 +22,7 @@
 #include "convert/dialects.h"
 #include "convert/project_lookup.h"
 #include "convert/scanner.h"
+#include "convert/scope_resolver.h"
 
 /// One code-only conversion, with its blocks and its state. Several may run at once, each on its
 /// own thread; each is large, so it keeps its blocks on the heap.
@@ -36,6 +37,10 @@ class CodeConversion {
   /// merged with its dialect's (ProjectWords::Words with the dialect), none when null; with
   /// `builtInTable`, words they do not know are looked up in the built-in table.
   void SetWords(Dialect dialect, const ProjectLookup* words, bool builtInTable);
+
+  /// Sets the scopes of the inputs it converts next, asked before the words of SetWords with each
+  /// word's offset in the input and whether it follows a "." (not ".."); none when null.
+  void SetScopes(const ScopeResolver* scopes);
 
   /// Sets the instructions it classifies with (the processor must run them; by default the
   /// widest it has); tests hold the levels to the same outcome.

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/word_tables.h"
 
@@ -38,8 +42,9 @@ TEST(ReadDeclarations, FindsTheNamesEachConstructDeclares) {
       {"label Again, 10, Done;", "Again Done"},
       {"procedure Plot(X, Y: Integer; var Buf; const S: string); forward;", "Plot X Y Buf S"},
       {"function Max(A: Integer; B: Integer): Integer; begin Max := A end;", "Max A B"},
-      {"procedure TShape.Draw(Colour: Byte); begin end;", "Draw Colour"},
-      {"constructor TShape.Init; destructor TShape.Done; virtual;", "Init Done"},
+      // A method's body declares its parameters; its name is the type's.
+      {"procedure TShape.Draw(Colour: Byte); begin end;", "Colour"},
+      {"constructor TShape.Init(A: Byte); begin end; destructor TShape.Done; virtual;", "A"},
       {"type TProc = procedure(Code: Word); TFunc = function(var F: Text): Boolean;",
        "TProc Code TFunc F"},
       {"type TRec = record Left, Top: Integer; Inner: record Depth: Byte end; Last: Char end;",
@@ -166,6 +171,248 @@ TEST(ReadDeclarations, ReadsATextAndItsCapitalsAlike) {
   for (char& c : declared)
     c = UpperAscii(c);
   EXPECT_EQ(declared, declaredUpper);
+}
+
+}  // namespace
+
+namespace {
+
+// The names `source` declares in `dialect`, in order: "Type.Member" for a member, "name@N" for
+// a name in a region N deep (a routine's parameters and locals, a block's), "unit:Name" for a
+// unit's own name, and a repeated parameter with "=" before it.
+std::string Scopes(std::string_view source, Dialect dialect) {
+  ReadingOptions options;
+  options.dialect = dialect;
+  const FileScopes scopes = ReadScopes(source, options);
+  std::string shown;
+  for (const Declaration& declared : scopes.declarations) {
+    if (!shown.empty()) shown += ' ';
+    if (declared.repeats != kNoIndex) shown += '=';
+    if (declared.kind == DeclarationKind::Unit) shown += "unit:";
+    if (declared.owner != kNoIndex) {
+      shown += std::string(scopes.Letters(scopes.types[declared.owner].name)) + '.';
+    }
+    shown += scopes.NameOf(declared);
+    if (const std::uint32_t depth = scopes.regions[declared.region].depth; depth > 0) {
+      shown += '@' + std::to_string(depth);
+    }
+  }
+  return shown;
+}
+
+TEST(ReadScopes, KnowsTheConstructsOfFreePascalAndDelphi) {
+  struct Case {
+    Dialect dialect;
+    std::string_view source, expected;
+  };
+  const Case cases[] = {
+      // Classes: fields, methods with their parameters, properties with index parameters,
+      // visibility sections (strict ones too), class var and const sections, nested types.
+      {Dialect::Fpc,
+       "type TList = class(TObject)\n strict private FCount: Integer;\n strict protected\n"
+       " class var Instances: Integer;\n public\n const Limit = 9;\n"
+       " type TItem = record Key: Integer; end;\n"
+       " constructor Create(ACount: Integer); function Get(I: Integer): TItem; virtual; abstract;\n"
+       " property Items[Index: Integer]: TItem read Get; default;\n"
+       " property Count: Integer read FCount write FCount stored False;\n end;",
+       "TList TList.FCount TList.Instances TList.Limit TList.TItem TItem.Key TList.Create "
+       "ACount@1 TList.Get I@1 TList.Items Index@1 TList.Count"},
+      // Interfaces and dispinterfaces, with a GUID and dispids; a forward class and a class
+      // reference declare no members.
+      {Dialect::Delphi,
+       "type IShape = interface(IInterface) ['{01234567-89AB-CDEF-0123-456789ABCDEF}']\n"
+       " function Area: Double; property Name: string read GetName; end;\n"
+       "IDisp = dispinterface ['{00000000-0000-0000-0000-000000000000}']\n"
+       " procedure Run(Fast: Boolean); dispid 1; end;\n TLater = class; TClassRef = class of "
+       "TLater;",
+       "IShape IShape.Area IShape.Name IDisp IDisp.Run Fast@1 TLater TClassRef"},
+      // Generics in both dialects' syntax, with constraints; specializations declare nothing.
+      {Dialect::Fpc,
+       "type generic TBox<T> = class Item: T; end;\n TIntBox = specialize TBox<Integer>;",
+       "TBox T TBox.Item TIntBox"},
+      {Dialect::Delphi,
+       "type TPair<TKey, TValue: class, constructor> = record Key: TKey; Value: TValue; end;\n"
+       "function Twice<T>(const X: T): T; begin end;",
+       "TPair TKey TValue TPair.Key TPair.Value T@1 Twice X@1"},
+      // Class and record helpers, attributes, advanced records with operators.
+      {Dialect::Delphi,
+       "type TStrHelper = record helper for string function Upper: string; end;\n"
+       "TObjHelper = class helper(TBase) for TObject procedure Show; end;\n"
+       "TNode = class [Weak] FParent: TNode; [Stored(False)] FName: string; end;\n"
+       "TVec = record X, Y: Double; class operator Add(const A, B: TVec): TVec; end;",
+       "TStrHelper TStrHelper.Upper TObjHelper TObjHelper.Show TNode TNode.FParent TNode.FName "
+       "TVec TVec.X TVec.Y TVec.Add A@1 B@1"},
+      // Free Pascal's operator overloads, with their result's name; resourcestring, threadvar,
+      // exports; a variable's modifiers declare nothing.
+      {Dialect::Fpc,
+       "operator + (const A, B: TVec) R: TVec; begin R := A end;\n"
+       "resourcestring SHello = 'hello';\nthreadvar Depth: Integer;\n"
+       "var Errno: Integer; cvar; external;\nexports Run name 'run';",
+       "A@1 B@1 R@1 SHello Depth Errno"},
+      // Delphi's inline declarations and anonymous methods, in statements.
+      {Dialect::Delphi,
+       "procedure Run; begin var Total := 0; for var I := 1 to 3 do Inc(Total, I);\n"
+       " const Limit: Integer = 5;\n Apply(procedure(Item: Integer) var Local: Byte; begin end);\n"
+       "end;",
+       "Run Total@2 I@3 Limit@4 Item@5 Local@5"},
+      // Exception handlers' variables, with bodies; a method body's parameters repeat its
+      // heading's.
+      {Dialect::Fpc,
+       "type TShape = class procedure Draw(Colour: Byte); end;\n"
+       "procedure TShape.Draw(COLOUR: Byte); begin try except on E: Exception do Log(E); end;\n"
+       " with Self do Paint; end;",
+       "TShape TShape.Draw Colour@1 =Colour@1 E@2"},
+      // A unit's own name, and the same words as names where a dialect leaves them unreserved.
+      {Dialect::Tp55, "unit Shapes; interface var Class, Property, Try: Byte; implementation end.",
+       "unit:Shapes Class Property Try"},
+      // {$mode tp} in Free Pascal: the Object Pascal words are names again.
+      {Dialect::Fpc, "{$mode tp} var Class: Byte; {$mode objfpc} type T = class F: Byte; end;",
+       "Class T T.F"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Scopes(c.source, c.dialect), c.expected) << c.source;
+  }
+}
+
+TEST(ReadScopes, OpensARegionForEachRoutineBodyAndStatementScope) {
+  const std::string source =
+      "program P;\n"                                     // 0
+      "procedure Outer(A: Byte);\n"                      // 11
+      "  procedure Inner; begin end;\n"                  // 37
+      "begin with R do begin X := 1 end; Y := 2 end;\n"  // 67
+      "begin end.\n";
+  const FileScopes scopes = ReadScopes(source, {});
+  // The file, Outer (from its keyword to its end), Inner inside it, and the with body.
+  ASSERT_EQ(scopes.regions.size(), 4u);
+  const auto at = [&source](std::string_view text) { return source.find(text); };
+  EXPECT_EQ(scopes.regions[1].begin, at("procedure Outer"));
+  EXPECT_EQ(scopes.regions[1].end, at("; Y := 2 end;") + std::string("; Y := 2 end").size());
+  EXPECT_EQ(scopes.regions[2].parent, 1u);
+  EXPECT_EQ(scopes.regions[2].kind, RegionKind::Routine);
+  EXPECT_EQ(scopes.regions[3].kind, RegionKind::With);
+  EXPECT_EQ(scopes.regions[3].begin, at(" begin X"));
+  EXPECT_EQ(scopes.regions[3].end, at("; Y := 2"));
+  EXPECT_EQ(scopes.InnermostRegion(at("X := 1")), 3u);
+  EXPECT_EQ(scopes.InnermostRegion(at("Y := 2")), 1u);
+  EXPECT_EQ(scopes.InnermostRegion(at("begin end.")), 0u);
+}
+
+TEST(ReadScopes, ReadsIncludedFilesInPlaceAndUnitsUpToTheirImplementation) {
+  const std::map<std::string, std::string> files = {
+      {"consts.inc", "Limit = 3;\n{$I deeper.inc}\n"},
+      {"deeper.inc", "\nDeep = 4;\n"},
+  };
+  std::vector<std::string> asked;
+  const IncludeFinder finder = [&](std::string_view name,
+                                   std::string_view includer) -> std::optional<IncludedFile> {
+    asked.push_back(std::string(includer) + ">" + std::string(name));
+    const auto found = files.find(std::string(name));
+    if (found == files.end()) return std::nullopt;
+    auto at = std::make_shared<std::size_t>(0);
+    const std::string* text = &found->second;
+    return IncludedFile{found->first, "key:" + found->first,
+                        [text, at](char* buffer, std::size_t capacity) {
+                          const std::size_t got = std::min(capacity, text->size() - *at);
+                          std::memcpy(buffer, text->data() + *at, got);
+                          *at += got;
+                          return got;
+                        }};
+  };
+  const std::string unit =
+      "unit U;\ninterface\nconst {$I consts.inc} (*$I missing.inc*) {$I+} {$I %DATE%}\n"
+      "Mine = 1;\nimplementation\nvar Hidden: Byte;\nend.\n";
+  ReadingOptions options;
+  options.path = "u.pas";
+  options.includes = &finder;
+  const FileScopes scopes = ReadScopes(unit, options);
+  EXPECT_EQ(asked, (std::vector<std::string>{"u.pas>consts.inc", "consts.inc>deeper.inc",
+                                             "u.pas>missing.inc"}));
+  EXPECT_EQ(scopes.sources, (std::vector<std::string>{"u.pas", "consts.inc", "deeper.inc"}));
+  std::string declared;
+  for (const Declaration& d : scopes.declarations) {
+    declared += std::string(scopes.NameOf(d)) + ":" + scopes.sources[d.source] + ":" +
+                std::to_string(d.line) + (d.exported ? "+" : "") + " ";
+  }
+  EXPECT_EQ(declared,
+            "U:u.pas:1+ Limit:consts.inc:1+ Deep:deeper.inc:2+ Mine:u.pas:4+ Hidden:u.pas:6 ");
+  ASSERT_EQ(scopes.includes.size(), 1u);  // the file's own directives
+  EXPECT_EQ(scopes.includes[0].key, "key:consts.inc");
+  EXPECT_EQ(scopes.includes[0].at, unit.find(" (*$I missing"));
+  EXPECT_EQ(scopes.interfaceEnd, unit.find("implementation"));
+  // Read for what it gives its users, the unit stops at its implementation.
+  options.interfaceOnly = true;
+  const FileScopes interface = ReadScopes(unit, options);
+  EXPECT_EQ(interface.declarations.size(), 4u);
+}
+
+TEST(ReadScopes, KnowsWhereAnIncludeStandsAndKeepsItsRegionsThere) {
+  // The directive right after "interface" stands in the interface part (the lexer reads it
+  // ahead of the parser); a heading's region in the included text closes where the directive
+  // stands, not at the file's next token.
+  const std::string heads = "procedure P(A: Byte);";
+  const IncludeFinder finder = [&](std::string_view, std::string_view) {
+    auto at = std::make_shared<std::size_t>(0);
+    return std::optional<IncludedFile>(
+        IncludedFile{"heads.inc", "heads", [&heads, at](char* buffer, std::size_t capacity) {
+                       const std::size_t got = std::min(capacity, heads.size() - *at);
+                       std::memcpy(buffer, heads.data() + *at, got);
+                       *at += got;
+                       return got;
+                     }});
+  };
+  ReadingOptions options;
+  options.includes = &finder;
+  const std::string unit = "unit U; interface\n{$I heads.inc}\nimplementation {$I heads.inc} end.";
+  const FileScopes scopes = ReadScopes(unit, options);
+  ASSERT_EQ(scopes.includes.size(), 2u);
+  EXPECT_TRUE(scopes.includes[0].inInterface);
+  EXPECT_FALSE(scopes.includes[1].inInterface);
+  ASSERT_GE(scopes.regions.size(), 2u);
+  EXPECT_EQ(scopes.regions[1].begin, scopes.includes[0].at);
+  EXPECT_EQ(scopes.regions[1].end, scopes.includes[0].at);
+  // Read as its includer reads it, an include file's headings have no bodies.
+  options.includes = nullptr;
+  options.inInterface = true;
+  EXPECT_EQ(ReadScopes("procedure P(A: Byte); compilerproc; procedure Q(B: Byte);", options)
+                .regions[2]
+                .parent,
+            0u);
+}
+
+TEST(ReadScopes, ReadsASourceAWindowAtATimeAsAWholeText) {
+  // Words, comments and strings across the edges of the windows the reader fills: the same
+  // declarations, at the same places, as from the whole text in memory.
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "type TRec" + n + " = record Field" + n + ": Integer; end;\r\n{ " +
+            std::string(i % 97, 'c') + " }\r\nprocedure Run" + n + "(Arg: Byte); var Local" + n +
+            ": Word; begin with R do X := '" + std::string(i % 89, 'q') + "'; end;\r\n";
+  }
+  const FileScopes whole = ReadScopes(text, {});
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+    std::size_t next = 0;
+    const FileScopes streamed = ReadScopes(
+        [&](char* buffer, std::size_t capacity) {
+          const std::size_t got = std::min({capacity, chunk, text.size() - next});
+          std::memcpy(buffer, text.data() + next, got);
+          next += got;
+          return got;
+        },
+        ReadingOptions{});
+    ASSERT_EQ(streamed.declarations.size(), whole.declarations.size()) << chunk;
+    EXPECT_EQ(streamed.letters, whole.letters);
+    for (std::size_t i = 0; i < whole.declarations.size(); ++i) {
+      EXPECT_EQ(streamed.declarations[i].line, whole.declarations[i].line) << i;
+      EXPECT_EQ(streamed.declarations[i].at, whole.declarations[i].at) << i;
+    }
+    ASSERT_EQ(streamed.regions.size(), whole.regions.size());
+    for (std::size_t i = 0; i < whole.regions.size(); ++i) {
+      EXPECT_EQ(streamed.regions[i].begin, whole.regions[i].begin) << i;
+      EXPECT_EQ(streamed.regions[i].end, whole.regions[i].end) << i;
+    }
+  }
+  EXPECT_EQ(whole.declarations.size(), 3000u * 5);
 }
 
 }  // namespace

@@ -19,11 +19,7 @@ ProjectLookup::ProjectLookup(const std::vector<ProjectWord>& words) : words_(wor
   for (std::size_t i = 0; i < words_.size(); ++i) {
     const std::string& spelling = words_[i].spelling;
     longest_ = std::max(longest_, spelling.size());
-    const std::uint64_t hash = Hash(spelling.size(), [&spelling](std::size_t at) {
-      std::uint64_t lane = 0;
-      std::memcpy(&lane, spelling.data() + at, std::min<std::size_t>(8, spelling.size() - at));
-      return lane;
-    });
+    const std::uint64_t hash = FoldedWordHash(spelling.data(), spelling.size());
     const std::size_t bit = (hash >> 40) & filterMask_;
     filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     std::size_t slot = hash & mask_;
@@ -33,15 +29,23 @@ ProjectLookup::ProjectLookup(const std::vector<ProjectWord>& words) : words_(wor
   }
 }
 
-WordKnowledge ProjectLookup::FindHashed(const char* word, std::size_t length,
-                                        std::uint64_t hash) const {
+const ProjectWord* ProjectLookup::FindEntry(const char* word, std::size_t length,
+                                            std::uint64_t hash) const {
+  if (length > longest_) return nullptr;
   const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t slot = hash & mask_; slots_[slot].word != 0; slot = (slot + 1) & mask_) {
     if (slots_[slot].fingerprint != fingerprint) continue;
     const ProjectWord& entry = words_[slots_[slot].word - 1];
     if (entry.spelling.size() == length && EqualIgnoringCase({word, length}, entry.spelling)) {
-      return {entry.spelling, entry.reserved, entry.objectPascalOnly};
+      return &entry;
     }
   }
-  return {};
+  return nullptr;
+}
+
+WordKnowledge ProjectLookup::FindHashed(const char* word, std::size_t length,
+                                        std::uint64_t hash) const {
+  const ProjectWord* entry = FindEntry(word, length, hash);
+  if (entry == nullptr) return {};
+  return {entry->spelling, entry->reserved, entry->objectPascalOnly};
 }

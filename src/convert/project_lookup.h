@@ -14,6 +14,7 @@
 
 #include "convert/case_rules.h"
 #include "convert/project_words.h"
+#include "convert/word_hash.h"
 
 class ProjectLookup {
  public:
@@ -43,27 +44,17 @@ class ProjectLookup {
   /// The length of the longest project word, 0 when there is none.
   std::size_t Longest() const { return longest_; }
 
- private:
-  // The hash of a word from its 8-byte lanes (`load(at)` gives the bytes from `at` on; those past
-  // the word are dropped), its letters folded by bit 5, which keeps word characters distinct
-  // ("_" becomes 0x7F): one multiply per lane, and most words fit one lane.
-  template <typename Load>
-  static std::uint64_t Hash(std::size_t length, const Load& load) {
-    std::uint64_t hash = length * 0x9E3779B97F4A7C15u;
-    for (std::size_t at = 0; at < length; at += 8) {
-      const std::size_t left = length - at;
-      const std::uint64_t kept = left >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * left) - 1;
-      hash = (hash ^ ((load(at) | 0x2020202020202020u) & kept)) * 0xC2B2AE3D27D4EB4Fu;
-      hash ^= hash >> 31;
-    }
-    hash *= 0x9E3779B97F4A7C15u;
-    return hash ^ (hash >> 29);
-  }
+  /// The words it knows.
+  const std::vector<ProjectWord>& Words() const { return words_; }
 
+  /// The entry of the word whose folded hash (word_hash.h) is `hash`; null when it is none.
+  const ProjectWord* FindEntry(const char* word, std::size_t length, std::uint64_t hash) const;
+
+ private:
   template <typename Load>
   WordKnowledge FindWith(const char* word, std::size_t length, const Load& load) const {
     if (length > longest_) return {};
-    const std::uint64_t hash = Hash(length, load);
+    const std::uint64_t hash = FoldedWordHash(length, load);
     const std::size_t bit = (hash >> 40) & filterMask_;
     if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) return {};
     return FindHashed(word, length, hash);

@@ -75,7 +75,7 @@ std::string ProjectWords::PlaceText(Place place) const {
 }
 
 std::optional<std::string> ProjectWords::AddWordList(std::string_view listName,
-                                                     std::string_view text) {
+                                                     std::string_view text, ListSource source) {
   if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   std::vector<std::pair<std::string, std::size_t>> lines;
   std::size_t lineNumber = 0;
@@ -87,11 +87,18 @@ std::optional<std::string> ProjectWords::AddWordList(std::string_view listName,
     const std::string_view word = Trimmed(line.substr(0, line.find('#')));
     if (!word.empty()) lines.emplace_back(word, lineNumber);
   }
-  return AddWords(listName, lines);
+  return AddWords(listName, lines, source);
 }
 
 std::optional<std::string> ProjectWords::AddWords(
-    std::string_view listName, const std::vector<std::pair<std::string, std::size_t>>& words) {
+    std::string_view listName, const std::vector<std::pair<std::string, std::size_t>>& words,
+    ListSource source) {
+  // A project file's list yields to the command line's, which the user gave for this run.
+  const auto yields = [this, source](const std::string& key) {
+    const auto earlier = entries_.find(key);
+    return source == ListSource::ProjectFile && earlier != entries_.end() &&
+           !earlier->second.listed.empty() && earlier->second.listedBy == ListSource::CommandLine;
+  };
   const std::size_t file = FileIndex(listName);
   std::unordered_map<std::string, std::size_t> inThisList;  // capitals -> index into words
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -113,6 +120,10 @@ std::optional<std::string> ProjectWords::AddWords(
       }
       continue;
     }
+    if (yields(key)) {
+      inThisList.emplace(key, i);
+      continue;
+    }
     if (const auto earlier = entries_.find(key); earlier != entries_.end() &&
                                                  !earlier->second.listed.empty() &&
                                                  earlier->second.listed != word) {
@@ -126,6 +137,7 @@ std::optional<std::string> ProjectWords::AddWords(
     if (entry.listed.empty()) {
       entry.listed = word;
       entry.listedAt = {file, line};
+      entry.listedBy = source;
     }
   }
   return std::nullopt;
@@ -165,6 +177,12 @@ std::string_view ProjectWords::Chosen(const Entry& entry) {
   return entry.dialect;
 }
 
+std::string ProjectWords::Origin(const Entry& entry) const {
+  if (!entry.listed.empty()) return PlaceText(entry.listedAt);
+  if (!entry.declared.empty()) return PlaceText(entry.declaredAt);
+  return PlaceText({});
+}
+
 std::vector<ProjectWord> ProjectWords::Words(bool withDialect) const {
   std::vector<ProjectWord> words;
   words.reserve(entries_.size());
@@ -174,8 +192,29 @@ std::vector<ProjectWord> ProjectWords::Words(bool withDialect) const {
     // makes it a name.
     const bool dialects = entry.listed.empty() && entry.declared.empty();
     if (dialects && !withDialect) continue;
-    words.push_back(
-        {std::string(chosen), dialects && entry.reserved, dialects && entry.objectPascalOnly});
+    words.push_back({std::string(chosen), dialects && entry.reserved,
+                     dialects && entry.objectPascalOnly, Origin(entry)});
+  }
+  return words;
+}
+
+std::vector<ProjectWord> ProjectWords::ListedWords() const {
+  std::vector<ProjectWord> words;
+  for (const auto& [key, entry] : entries_) {
+    if (!entry.listed.empty()) {
+      words.push_back({entry.listed, false, false, PlaceText(entry.listedAt)});
+    }
+  }
+  return words;
+}
+
+std::vector<ProjectWord> ProjectWords::DialectWords() const {
+  std::vector<ProjectWord> words;
+  for (const auto& [key, entry] : entries_) {
+    if (!entry.dialect.empty()) {
+      words.push_back(
+          {std::string(entry.dialect), entry.reserved, entry.objectPascalOnly, PlaceText({})});
+    }
   }
   return words;
 }

@@ -24,6 +24,7 @@ struct ProjectWord {
   bool reserved = false;
   /// A reserved word of Free Pascal's Object Pascal modes, unknown in its other modes.
   bool objectPascalOnly = false;
+  std::string origin = {};  ///< Where its spelling comes from: "LIST:LINE", "dialect tp7".
 };
 
 /// Where the spelling a run gives a project word comes from.
@@ -34,16 +35,25 @@ struct SpellingOrigin {
   bool reserved = false;  ///< A reserved word of the dialect.
 };
 
+/// Where a word list comes from: the command line's lists win over the project file's.
+enum class ListSource { CommandLine, ProjectFile };
+
 class ProjectWords {
  public:
+  /// The words of a run in `dialect` (AddDialect adds its words).
+  explicit ProjectWords(Dialect dialect = kDefaultDialect) : dialect_(dialect) {}
+
   /// Adds the words of the list `text` (one per line, "#" starts a comment, blank lines pass),
   /// named `listName` in places. Returns the refusal "NAME:LINE: reason" of its first bad line,
-  /// and then adds none of its words.
-  std::optional<std::string> AddWordList(std::string_view listName, std::string_view text);
+  /// and then adds none of its words. A project file's list passes over a word that a command
+  /// line's list spells (in any way); lists of the same source must agree.
+  std::optional<std::string> AddWordList(std::string_view listName, std::string_view text,
+                                         ListSource source = ListSource::CommandLine);
 
   /// Adds `words` with their lines as a word list named `listName`, checked the same way.
-  std::optional<std::string> AddWords(
-      std::string_view listName, const std::vector<std::pair<std::string, std::size_t>>& words);
+  std::optional<std::string> AddWords(std::string_view listName,
+                                      const std::vector<std::pair<std::string, std::size_t>>& words,
+                                      ListSource source = ListSource::CommandLine);
 
   /// Adds the words `dialect` knows beyond the built-in table, or in its place (none for tp55).
   void AddDialect(Dialect dialect);
@@ -59,6 +69,12 @@ class ProjectWords {
   /// Where the spelling of `word` (any letter case) comes from; none when it is no project word.
   std::optional<SpellingOrigin> OriginOf(std::string_view word) const;
 
+  /// The words of the lists alone, each with the place of its spelling, in no order.
+  std::vector<ProjectWord> ListedWords() const;
+
+  /// The dialect's words alone, in no order.
+  std::vector<ProjectWord> DialectWords() const;
+
   /// The lines of --list-words for the words the run adds or changes, ascending by capitals:
   /// "Spelling<TAB>origin", then "<TAB>also OTHER at PLACE" for each other declared spelling.
   std::vector<std::string> Listing() const;
@@ -72,6 +88,7 @@ class ProjectWords {
   struct Entry {
     std::string listed;  // the word lists' spelling, or empty
     Place listedAt;
+    ListSource listedBy = ListSource::CommandLine;
     std::string declared;  // the first declaration's spelling, or empty
     Place declaredAt;
     std::vector<std::pair<std::string, Place>> otherSpellings;  // of declarations, first place each
@@ -81,6 +98,7 @@ class ProjectWords {
   };
 
   static std::string_view Chosen(const Entry& entry);
+  std::string Origin(const Entry& entry) const;
 
   Entry& EntryOf(std::string_view word);
   std::size_t FileIndex(std::string_view file);

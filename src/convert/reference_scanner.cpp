@@ -10,8 +10,13 @@ namespace {
 class CharacterScanner {
  public:
   CharacterScanner(std::string_view source, const CaseOptions& options,
-                   const ProjectLookup* projectWords, std::vector<std::uint32_t>* recognised)
-      : source_(source), options_(options), projectWords_(projectWords), recognised_(recognised) {}
+                   const ProjectLookup* projectWords, const ScopeResolver* scopes,
+                   std::vector<std::uint32_t>* recognised)
+      : source_(source),
+        options_(options),
+        projectWords_(projectWords),
+        scopes_(scopes),
+        recognised_(recognised) {}
 
   std::string Run() {
     while (!AtEndOfInput())
@@ -69,6 +74,7 @@ class CharacterScanner {
     if (!IsWordChar(c)) return;
 
     currentWord_ = c;
+    wordStart_ = nextByte_ - 1;
     std::optional<char> terminator;
     while (!AtEndOfInput()) {
       c = ReadSourceChar();
@@ -88,9 +94,14 @@ class CharacterScanner {
     if (terminator) EmitChar(*terminator);
   }
 
-  // A project word first, then the tables.
+  // A project word (or the scopes' word) first, then the tables.
   WordKnowledge Classify() const {
-    if (projectWords_ != nullptr) {
+    if (scopes_ != nullptr) {
+      const bool afterDot = wordStart_ >= 1 && source_[wordStart_ - 1] == '.' &&
+                            (wordStart_ < 2 || source_[wordStart_ - 2] != '.');
+      const WordKnowledge scoped = scopes_->Find(currentWord_, wordStart_, afterDot);
+      if (!scoped.spelling.empty()) return scoped;
+    } else if (projectWords_ != nullptr) {
       const WordKnowledge project = projectWords_->Find(currentWord_.data(), currentWord_.size());
       if (!project.spelling.empty()) return project;
     }
@@ -101,12 +112,14 @@ class CharacterScanner {
   const std::string_view source_;
   const CaseOptions& options_;
   const ProjectLookup* const projectWords_;
+  const ScopeResolver* const scopes_;
   std::vector<std::uint32_t>* const recognised_;
 
   // Scanning state.
   std::size_t nextByte_ = 0;
   std::string output_;
   std::string currentWord_;
+  std::size_t wordStart_ = 0;  // the place of currentWord_ in the source
   bool inString_ = false;
   bool inBraceComment_ = false;
   bool inStarComment_ = false;
@@ -119,5 +132,10 @@ class CharacterScanner {
 std::string ConvertByCharacters(std::string_view input, const CaseOptions& options,
                                 const ProjectLookup* projectWords,
                                 std::vector<std::uint32_t>* recognised) {
-  return CharacterScanner(input, options, projectWords, recognised).Run();
+  return CharacterScanner(input, options, projectWords, nullptr, recognised).Run();
+}
+
+std::string ConvertByCharacters(std::string_view input, const CaseOptions& options,
+                                const ScopeResolver& scopes) {
+  return CharacterScanner(input, options, nullptr, &scopes, nullptr).Run();
 }

@@ -10,6 +10,7 @@
 
 #include "convert/case_rules.h"
 #include "convert/project_lookup.h"
+#include "convert/scope_resolver.h"
 
 /// Converts `input` (read up to its end or its first byte 26); `projectWords`, when given, are
 /// known before the tables. With `recognised`, appends to it the begin and end offsets of each
@@ -17,3 +18,8 @@
 std::string ConvertByCharacters(std::string_view input, const CaseOptions& options,
                                 const ProjectLookup* projectWords = nullptr,
                                 std::vector<std::uint32_t>* recognised = nullptr);
+
+/// Converts `input` with the scopes `scopes` known before the tables: each word is asked with its
+/// offset in the input and whether it follows a "." (not a "..").
+std::string ConvertByCharacters(std::string_view input, const CaseOptions& options,
+                                const ScopeResolver& scopes);

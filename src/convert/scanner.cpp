@@ -67,25 +67,50 @@ struct Quoting {
 
 static_assert(Conversion::kSlack >= kSpellingReach);
 
-// The project words' hook: a word they know is theirs, spelled by the case rules from its whole
-// `length` (the block's slack lets the lookup read past it); any other word goes to the built-in
-// lookup with its `run`. Without project words this is the path's word conversion alone.
-template <WordPath kPath, bool kProjectWords>
-[[gnu::always_inline]] inline bool ConvertAnyWord(const Conversion& c, const char* word,
+// Where a word's spelling is looked for before the built-in lookup.
+enum class Lookup {
+  Tables,   // the built-in lookup alone
+  Project,  // the run's project words
+  Scoped,   // the scopes of the file, with the word's place
+};
+
+// Whether the word at `start` in the block follows a "." that is not part of "..": a member.
+inline bool AfterDot(const Conversion& c, std::size_t start) {
+  const char previous = start >= 1 ? c.block[start - 1] : c.before;
+  const char beforeThat = start >= 2 ? c.block[start - 2] : start == 1 ? c.before : c.beforeThat;
+  return previous == '.' && beforeThat != '.';
+}
+
+// The project words' hook: a word they (or the file's scopes) know is theirs, spelled by the
+// case rules from its whole `length` (the block's slack lets the lookup read past it); any other
+// word goes to the built-in lookup with its `run`. Without project words this is the path's word
+// conversion alone.
+template <WordPath kPath, Lookup kLookup>
+[[gnu::always_inline]] inline bool ConvertAnyWord(const Conversion& c, std::size_t start,
                                                   char* converted, std::size_t run,
                                                   std::size_t length, const CaseOptions& options) {
-  if constexpr (kProjectWords) {
+  const char* const word = c.block + start;
+  if constexpr (kLookup == Lookup::Project) {
     const WordKnowledge project = c.projectWords->FindPadded(word, length);
     if (!project.spelling.empty()) return ApplyCaseRules({converted, length}, project, options);
+    if (!c.builtInTable) return ApplyCaseRules({converted, length}, {}, options);
+  } else if constexpr (kLookup == Lookup::Scoped) {
+    const WordKnowledge scoped =
+        c.scopes->FindPadded(word, length, c.consumed + start, AfterDot(c, start));
+    if (!scoped.spelling.empty()) return ApplyCaseRules({converted, length}, scoped, options);
     if (!c.builtInTable) return ApplyCaseRules({converted, length}, {}, options);
   }
   return SpellTableWordOn<kPath>(word, converted, run, options);
 }
 
 // The longest word that may be known: a word this long or shorter at a block end is held back.
-template <bool kProjectWords>
+template <Lookup kLookup>
 std::size_t LongestKnownWord(const Conversion& c) {
-  if constexpr (kProjectWords) return std::max(kLongestKnownWord, c.projectWords->Longest());
+  if constexpr (kLookup == Lookup::Project) {
+    return std::max(kLongestKnownWord, c.projectWords->Longest());
+  } else if constexpr (kLookup == Lookup::Scoped) {
+    return std::max(kLongestKnownWord, c.scopes->Longest());
+  }
   return kLongestKnownWord;
 }
 
@@ -137,9 +162,9 @@ std::size_t WordStart(const StrideMasks* masks, std::size_t end) {
 // stay as they are, as the whole word would.
 // Without `kShown` the recognised words are not kept (but for the rare long word): nobody shows
 // them.
-// With `kProjectWords` each word is asked of them first, and the words held back at a block end
-// are those up to the longest project word or table entry.
-template <bool kShown, WordPath kPath, bool kProjectWords>
+// With project words or scopes (`kLookup`) each word is asked of them first, and the words held
+// back at a block end are those up to the longest of theirs or of the table.
+template <bool kShown, WordPath kPath, Lookup kLookup>
 [[gnu::always_inline]] inline std::size_t ConvertBlock(Conversion& c, std::size_t size,
                                                        bool inputEnded,
                                                        const CaseOptions& caseOptions) {
@@ -206,8 +231,8 @@ template <bool kShown, WordPath kPath, bool kProjectWords>
       const std::size_t run = CountTrailingOnes<kPath>(ahead);
       static_assert(kStride < kMaskedLengths && kLongestKnownWord < kStride);
       const std::size_t end = run < kStride ? start + run : WordEnd(c.masks, start, size);
-      const bool isRecognised = ConvertAnyWord<kPath, kProjectWords>(
-          c, block + start, converted + start, run, end - start, options);
+      const bool isRecognised =
+          ConvertAnyWord<kPath, kLookup>(c, start, converted + start, run, end - start, options);
       if constexpr (kShown) {
         // Both ends are written for every word and kept only for a recognised one.
         recognised[recognisedCount] = static_cast<std::uint32_t>(start);
@@ -220,31 +245,35 @@ template <bool kShown, WordPath kPath, bool kProjectWords>
   // block is its state: no quote follows it), is held back while it could still be a known word.
   if (tailStart < size && quoting.Outside()) {
     const std::size_t length = size - tailStart;
-    if (length <= LongestKnownWord<kProjectWords>(c)) return finish(tailStart);
+    if (length <= LongestKnownWord<kLookup>(c)) return finish(tailStart);
     // Unknown whatever follows: only -F touches it, and only its first letter.
     c.inLongWord = true;
-    c.longWordRecognised = ConvertAnyWord<WordPath::Lanes, kProjectWords>(
-        c, block + tailStart, converted + tailStart, std::min(length, kMaskedLengths - 1), length,
-        options);
+    c.longWordRecognised = ConvertAnyWord<WordPath::Lanes, kLookup>(
+        c, tailStart, converted + tailStart, std::min(length, kMaskedLengths - 1), length, options);
     if (c.longWordRecognised) markRecognised(tailStart, size);
   }
   return finish(size);
 }
 
-// The block loop compiled for each word path, each also with project words, so that the loop
-// without them stays as it is: for any x86-64 processor; with AVX2 for the word lanes and the bit
-// instructions that come with it (tzcnt, shlx, andn, blsr), which leave out a test and a move
-// here and there in a loop that runs for every word; and with AVX-512's byte masks.
+// The block loop compiled for each word path, each also with project words and with scopes, so
+// that the loop without them stays as it is: for any x86-64 processor; with AVX2 for the word
+// lanes and the bit instructions that come with it (tzcnt, shlx, andn, blsr), which leave out a
+// test and a move here and there in a loop that runs for every word; and with AVX-512's byte
+// masks.
 template <WordPath kPath>
 [[gnu::always_inline]] inline std::size_t ConvertBlockOn(Conversion& c, std::size_t size,
                                                          bool inputEnded,
                                                          const CaseOptions& options, bool shown) {
-  if (c.projectWords != nullptr) {
-    return shown ? ConvertBlock<true, kPath, true>(c, size, inputEnded, options)
-                 : ConvertBlock<false, kPath, true>(c, size, inputEnded, options);
+  if (c.scopes != nullptr) {
+    return shown ? ConvertBlock<true, kPath, Lookup::Scoped>(c, size, inputEnded, options)
+                 : ConvertBlock<false, kPath, Lookup::Scoped>(c, size, inputEnded, options);
   }
-  return shown ? ConvertBlock<true, kPath, false>(c, size, inputEnded, options)
-               : ConvertBlock<false, kPath, false>(c, size, inputEnded, options);
+  if (c.projectWords != nullptr) {
+    return shown ? ConvertBlock<true, kPath, Lookup::Project>(c, size, inputEnded, options)
+                 : ConvertBlock<false, kPath, Lookup::Project>(c, size, inputEnded, options);
+  }
+  return shown ? ConvertBlock<true, kPath, Lookup::Tables>(c, size, inputEnded, options)
+               : ConvertBlock<false, kPath, Lookup::Tables>(c, size, inputEnded, options);
 }
 
 std::size_t ConvertBlockPlain(Conversion& c, std::size_t size, bool inputEnded,
@@ -277,9 +306,11 @@ void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOp
   const bool shown = static_cast<bool>(streams.show);
   c.inString = c.inBraceComment = c.inStarComment = c.openedBeforeBlock = false;
   c.inLongWord = c.longWordRecognised = false;
-  c.before = 0;
+  c.before = c.beforeThat = 0;
+  c.consumed = 0;
   // A held-back word must leave room to read more after it.
   if (c.projectWords != nullptr) blockSize = std::max(blockSize, c.projectWords->Longest() + 1);
+  if (c.scopes != nullptr) blockSize = std::max(blockSize, c.scopes->Longest() + 1);
   std::size_t held = 0;
   for (bool ended = false; !ended;) {
     const std::size_t got = streams.read(c.block + held, blockSize - held);
@@ -307,8 +338,12 @@ void ConvertStream(Conversion& c, const ConversionStreams& streams, const CaseOp
       streams.write({c.block, final}, {c.converted, final});
     }
     if (!afterText.empty() && streams.afterText) streams.afterText(afterText);
+    c.consumed += final;
     held = size - final;
-    if (final > 0) c.before = c.block[final - 1];
+    if (final > 0) {
+      c.beforeThat = final >= 2 ? c.block[final - 2] : c.before;
+      c.before = c.block[final - 1];
+    }
     std::memmove(c.block, c.block + final, held);
   }
 }

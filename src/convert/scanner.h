@@ -17,6 +17,7 @@
 #include "convert/byte_classes.h"
 #include "convert/case_rules.h"
 #include "convert/project_lookup.h"
+#include "convert/scope_resolver.h"
 #include "convert/word_lookup.h"
 
 /// The size of one block of reading, converting and writing.
@@ -81,10 +82,17 @@ struct Conversion {
   /// (for a dialect with tables of its own, which are then among the project words), it is
   /// unknown. Set by the owner.
   bool builtInTable = true;
+  /// The scopes of the file being converted, asked (instead of projectWords) with each word's
+  /// place in the input and whether it follows a "."; none when null. Set by the owner.
+  const ScopeResolver* scopes = nullptr;
+  // How many bytes of the input came before this block, and the one before `before`: a word
+  // after "." (not "..") is a member's.
+  std::uint64_t consumed = 0;
+  char beforeThat = 0;
 };
 
 /// Converts one whole input from `streams.read` to `streams.write` in `conversion`, starting
 /// outside strings and comments. `blockSize` (18 to kBlockSize) is the size of the reads; tests
-/// make it small (with project words it is at least one more than the longest of them).
+/// make it small (with project words or scopes it is at least one more than their longest).
 void ConvertStream(Conversion& conversion, const ConversionStreams& streams,
                    const CaseOptions& options, std::size_t blockSize = kBlockSize);

@@ -12,6 +12,17 @@ constexpr std::string_view kReservedOrigin = "reserved word";
 constexpr std::string_view kTableOrigin = "built-in table";
 constexpr std::string_view kFirstLetterOrigin = "-F";
 
+// What the file's scopes say of `word`, in the project words' terms.
+std::optional<SpellingOrigin> ScopedOrigin(const ScopeResolver& scopes, const ChangedWord& word) {
+  const Resolution resolution = scopes.Resolve(word.word, word.offset, word.afterDot);
+  if (resolution.knowledge.spelling.empty()) return std::nullopt;
+  using Kind = SpellingOrigin::Kind;
+  const Kind kind = resolution.origin.kind == WordOrigin::Kind::List      ? Kind::WordList
+                    : resolution.origin.kind == WordOrigin::Kind::Dialect ? Kind::Dialect
+                                                                          : Kind::Declaration;
+  return SpellingOrigin{kind, OriginText(resolution.origin), resolution.knowledge.reserved};
+}
+
 }  // namespace
 
 std::string_view KindName(ChangeKind kind) {
@@ -52,7 +63,11 @@ std::string_view KindDescription(ChangeKind kind) {
 
 void SpellingSources::Describe(ChangedWord& word) const {
   std::optional<SpellingOrigin> project;
-  if (projectWords_ != nullptr) project = projectWords_->OriginOf(word.word);
+  if (scopes_ != nullptr) {
+    project = ScopedOrigin(*scopes_, word);
+  } else if (projectWords_ != nullptr) {
+    project = projectWords_->OriginOf(word.word);
+  }
   // The code-only conversion spells "asm" as a reserved word in every dialect: it opens a body.
   const bool reserved =
       project ? project->reserved
@@ -95,6 +110,7 @@ void ChangedWordFinder::Add(std::string_view original, std::string_view converte
     if (IsWordChar(static_cast<unsigned char>(before))) {
       if (!inWord_) {
         inWord_ = true;
+        word_.afterDot = previous_ == '.' && beforePrevious_ != '.';
         word_.offset = offset_;
         word_.line = line_;
         word_.column = offset_ - lineStart_ + 1;
@@ -105,6 +121,8 @@ void ChangedWordFinder::Add(std::string_view original, std::string_view converte
     } else if (inWord_) {
       EndWord();
     }
+    beforePrevious_ = previous_;
+    previous_ = before;
     if (before == '\n') {
       ++line_;
       lineStart_ = offset_ + 1;

@@ -14,6 +14,7 @@
 
 #include "convert/case_rules.h"
 #include "convert/project_words.h"
+#include "convert/scope_resolver.h"
 
 /// Why a word changes: the kinds of change that reports tell apart.
 enum class ChangeKind : std::uint8_t {
@@ -39,16 +40,19 @@ struct ChangedWord {
   std::string word;            ///< As written.
   std::string spelling;        ///< As the conversion spells it; as long as `word`.
   ChangeKind kind = ChangeKind::StandardName;
-  std::string origin;  ///< "reserved word", "built-in table", "-F", or a place ("FILE:LINE").
+  std::string origin;     ///< "reserved word", "built-in table", "-F", or a place ("FILE:LINE").
+  bool afterDot = false;  ///< Whether it follows a "." (not ".."): where a member is named.
 };
 
 /// Tells where the new spelling of a changed word comes from, as the conversion decided it: the
-/// run's project words first, then the built-in table, with the case options over both.
+/// run's project words first (or, with --declared, the file's scopes, asked with the word's
+/// place), then the built-in table, with the case options over both.
 class SpellingSources {
  public:
-  /// `projectWords` may be null: a run without project words.
-  SpellingSources(const CaseOptions& options, const ProjectWords* projectWords)
-      : options_(options), projectWords_(projectWords) {}
+  /// `projectWords` and `scopes` may be null: a run without project words, or without scopes.
+  SpellingSources(const CaseOptions& options, const ProjectWords* projectWords,
+                  const ScopeResolver* scopes = nullptr)
+      : options_(options), projectWords_(projectWords), scopes_(scopes) {}
 
   /// Fills in the kind and the origin of `word`.
   void Describe(ChangedWord& word) const;
@@ -56,6 +60,7 @@ class SpellingSources {
  private:
   CaseOptions options_;
   const ProjectWords* projectWords_;
+  const ScopeResolver* scopes_;
 };
 
 /// Counts the characters of UTF-8 text fed a byte at a time: a well-formed sequence is one
@@ -95,5 +100,6 @@ class ChangedWordFinder {
   std::size_t lineStart_ = 0;  // offset of the line's first byte
   CharacterCounter lineCharacters_;
   bool inWord_ = false;
-  ChangedWord word_;  // the word in progress
+  char previous_ = 0, beforePrevious_ = 0;  // the last two bytes
+  ChangedWord word_;                        // the word in progress
 };

@@ -14,11 +14,12 @@ constexpr const char* kSynopsis =
     "                  [--quiet | --verbose]\n"
     "                  [--files-from FILE [-0] | --stdin-filename PATH] [--no-ignore]\n"
     "                  [--config FILE | --no-config]\n"
-    "                  [--dialect NAME] [--classic] [--declared] [--words FILE]...\n"
-    "                  [--list-words] [--lines A:B]... [--changed | --changed-since REV]\n"
+    "                  [--dialect NAME] [--classic] [--declared] [--declared-in DIR]...\n"
+    "                  [--words FILE]... [--list-words]\n"
+    "                  [--lines A:B]... [--changed | --changed-since REV]\n"
     "                  [--report text|json|github|sarif] [PATH...]\n"
     "       orvelt-fmt --lsp [-U] [-F] [-R] [--config FILE | --no-config] [--declared]\n"
-    "                  [--words FILE]... [--dialect NAME] [--classic]\n";
+    "                  [--declared-in DIR]... [--words FILE]... [--dialect NAME] [--classic]\n";
 
 constexpr const char* kDescription =
     "Gives every known word in the code of Pascal sources its formal letter case: reserved words\n"
@@ -117,9 +118,17 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
           ->type_name("FILE");
   app.add_flag("--no-config", command.noConfig, "read no project file")->excludes(config);
   app.add_flag("--declared", settings.declared,
-               "spell each name as its first declaration in the run's files spells it");
+               "spell each name as the declaration it stands for spells it: in its routine, its "
+               "file, its include files and the units it uses");
+  app.add_option("--declared-in", settings.declaredIn,
+                 "read the units and include files of library sources in DIR, never converted "
+                 "(repeatable; implies --declared)")
+      ->type_name("DIR")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--words", settings.wordFiles,
-                 "read spellings from FILE, one per line (repeatable; they win over all else)")
+                 "read spellings from FILE, one per line (repeatable; they win over all else, "
+                 "also over the project file's words)")
       ->type_name("FILE")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -137,7 +146,8 @@ FmtCommand ParseFmtCommandLine(std::span<const char* const> args) {
   app.add_flag("--classic", settings.classic,
                "convert as orvelt does: words in (* *) comments and asm bodies too");
   app.add_flag("--list-words", settings.listWords,
-               "list the words the run adds or changes, and where each comes from, and end");
+               "list each spelling the run's words take, where it comes from and how many uses "
+               "it changes in how many files, and convert nothing");
   std::vector<std::string> lines;
   CLI::Option* linesOption =
       app.add_option("--lines", lines,

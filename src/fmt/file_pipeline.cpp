@@ -51,7 +51,8 @@ int ConvertInto(std::string& output, int fd, const std::string& path, const FmtR
 // Every word the conversion of `fd` changes, for a report; sets `error` as above.
 std::vector<ChangedWord> ChangedWords(int fd, const std::string& path, const FmtRun& run,
                                       FileWork& work, int& error) {
-  const SpellingSources sources(run.settings.caseOptions, run.wordOrigins);
+  const SpellingSources sources(run.settings.caseOptions, run.wordOrigins,
+                                work.conversion->Scopes());
   ChangedWordFinder finder(sources);
   error = ConvertForRun(fd, path, run, *work.conversion,
                         [&](std::string_view original, std::string_view converted) {
@@ -145,9 +146,21 @@ int ConvertForRun(int fd, const std::string& path, const FmtRun& run, Conversion
                            KeepLines(excluded ? kNoLine : run.lines->Of(path), take));
 }
 
-FileOutcome ProcessFile(const WalkItem& item, const FmtRun& run, FileWork& work) {
+FileScopesInUse::FileScopesInUse(const FmtRun& run, std::size_t index, ConversionEngines& engines)
+    : engines_(engines) {
+  if (run.scopes != nullptr) resolver_ = run.scopes->ResolverFor(index);
+  engines_.SetScopes(resolver_.get());
+}
+
+FileScopesInUse::~FileScopesInUse() {
+  engines_.SetScopes(nullptr);
+}
+
+FileOutcome ProcessFile(const WalkItem& item, std::size_t index, const FmtRun& run,
+                        FileWork& work) {
   const FmtSettings& settings = run.settings;
   work.conversion->Set(settings, run.projectWords);
+  const FileScopesInUse scopes(run, index, *work.conversion);
   // A file none of whose lines may change has nothing to check, show or rewrite.
   if (run.lines != nullptr && run.lines->Of(item.path).Empty() && settings.mode != FmtMode::Print &&
       item.path != kStandardInputName) {

@@ -19,6 +19,7 @@
 #include "fmt/changed_words.h"
 #include "fmt/input_conversion.h"
 #include "fmt/line_selection.h"
+#include "fmt/scope_pass.h"
 #include "fmt/settings.h"
 #include "fmt/source_file.h"
 #include "fmt/unified_diff.h"
@@ -29,6 +30,7 @@
 struct FmtRun {
   const FmtSettings& settings;
   const ProjectLookup* projectWords = nullptr;  ///< None when null.
+  const RunScopes* scopes = nullptr;  ///< With --declared: what each file sees; else null.
   DiffLook look;
   /// Where the project words' spellings come from, for reports; none when null.
   const ProjectWords* wordOrigins = nullptr;
@@ -36,6 +38,20 @@ struct FmtRun {
   const FileLines* lines = nullptr;
   /// The paths the project file excludes, passed through unchanged; none when null.
   const std::set<std::string>* excluded = nullptr;
+};
+
+/// The scopes of the file at `index` of the run set in `engines` while it lives (none without
+/// scopes).
+class FileScopesInUse {
+ public:
+  FileScopesInUse(const FmtRun& run, std::size_t index, ConversionEngines& engines);
+  ~FileScopesInUse();
+  FileScopesInUse(const FileScopesInUse&) = delete;
+  FileScopesInUse& operator=(const FileScopesInUse&) = delete;
+
+ private:
+  std::unique_ptr<ScopeResolver> resolver_;
+  ConversionEngines& engines_;
 };
 
 /// What one worker keeps from one file to the next.
@@ -58,7 +74,9 @@ struct FileOutcome {
 int ConvertForRun(int fd, const std::string& path, const FmtRun& run, ConversionEngines& conversion,
                   const ConvertedPiece& take);
 
-/// Converts the walked file `item` (or standard input) in `work` and does what the settings' mode
-/// (--check, --diff or --write) says with it; standard input under --write is written converted
-/// to the output. A failure to find the memory for it fails the file, not the run.
-FileOutcome ProcessFile(const WalkItem& item, const FmtRun& run, FileWork& work);
+/// Converts the walked file `item` (or standard input), at `index` of the run's files, in `work`
+/// and does what the settings' mode (--check, --diff or --write) says with it; standard input
+/// under --write is written converted to the output. A failure to find the memory for it fails
+/// the file, not the run.
+FileOutcome ProcessFile(const WalkItem& item, std::size_t index, const FmtRun& run,
+                        FileWork& work);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "convert/declarations.h"
 #include "fmt/exclude_patterns.h"
 #include "fmt/project_file.h"
 #include "fmt/project_words_pass.h"
@@ -35,20 +34,26 @@ std::string SetUpFile(const FmtCommand& command, const std::string& path, std::s
     if (!refusal.empty()) return settings.projectFile + ": " + refusal;
     setup.excluded = !absolute.empty() && exclude.Excludes(absolute.string(), false);
   }
-  const bool wanted = settings.declared || !settings.wordFiles.empty() || !settings.words.empty() ||
+  if (std::string refusal = CompleteLibrarySettings(settings); !refusal.empty()) return refusal;
+  const bool wanted = settings.declared || !settings.wordFiles.empty() ||
+                      !settings.projectWordFiles.empty() || !settings.words.empty() ||
                       settings.dialect != kDefaultDialect;
   if (!wanted) return {};
-  auto words = std::make_unique<ProjectWords>();
-  if (std::string refusal = GatherProjectWords(settings, {}, *words); !refusal.empty()) {
+  auto words = std::make_unique<ProjectWords>(settings.dialect);
+  if (std::string refusal = GatherProjectWords(settings, *words); !refusal.empty()) {
     return refusal;
   }
   if (settings.declared) {
-    const std::string name = path.empty() ? std::string(kStandardInputName) : path;
-    ReadDeclarations(text, [&](std::string_view declared, std::size_t line) {
-      words->AddDeclaration(declared, name, line);
-    });
+    // The text stands at its path, as standard input named with --stdin-filename does.
+    FmtSettings placed = settings;
+    placed.stdinFilename = path;
+    const WalkItem input{std::string(kStandardInputName), {}};
+    setup.scopes = std::make_unique<RunScopes>(*words);
+    setup.scopes->Read(placed, {&input, 1}, text);
+    setup.resolver = setup.scopes->ResolverFor(0);
+  } else {
+    setup.lookup = std::make_unique<const ProjectLookup>(words->Words());
   }
-  setup.lookup = std::make_unique<const ProjectLookup>(words->Words());
   setup.words = std::move(words);
   return {};
 }

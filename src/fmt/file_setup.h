@@ -2,7 +2,9 @@
 // the walk finding it: a document of the language server, or standard input named with
 // --stdin-filename. They are what a run on that file would use: the project file found from the
 // file's own directory upward (or the one the command line names, or none), its excludes, its word
-// lists and dialect, and with `declared` the names that the file's own text declares.
+// lists and dialect, and with `declared` the scopes that the file's text gives it: its own
+// declarations and those of the units it uses and the files it includes, found beside its path
+// and in the library directories.
 #pragma once
 
 #include <memory>
@@ -12,12 +14,15 @@
 #include "convert/project_lookup.h"
 #include "convert/project_words.h"
 #include "fmt/command_line.h"
+#include "fmt/scope_pass.h"
 #include "fmt/settings.h"
 
 struct FileSetup {
   FmtSettings settings;
   std::unique_ptr<const ProjectWords> words;    ///< Where spellings come from; null when none.
-  std::unique_ptr<const ProjectLookup> lookup;  ///< For the conversion; null when none.
+  std::unique_ptr<const ProjectLookup> lookup;  ///< For the conversion without scopes, or null.
+  std::unique_ptr<RunScopes> scopes;            ///< With `declared`: what the file sees.
+  std::unique_ptr<ScopeResolver> resolver;      ///< With `declared`: for its conversion, else null.
   bool excluded = false;                        ///< The project file excludes the file.
 };
 

@@ -30,6 +30,8 @@
 #include "fmt/parallel_run.h"
 #include "fmt/project_file.h"
 #include "fmt/project_words_pass.h"
+#include "fmt/scope_pass.h"
+#include "fmt/spelling_report.h"
 #include "fmt/temp_files.h"
 #include "fmt/walk.h"
 #include "os/interrupts.h"
@@ -114,6 +116,9 @@ std::string CompleteSettings(const FmtCommand& command, FmtSettings& settings) {
     settings.paths.emplace_back(kStandardInputName);
   }
   if (!command.jobsGiven) settings.jobs = AvailableProcessors();
+  // Library sources serve the declarations alone; a directory that is not there is a mistake to
+  // report, not a source of no names.
+  if (std::string refusal = CompleteLibrarySettings(settings); !refusal.empty()) return refusal;
   return {};
 }
 
@@ -134,27 +139,36 @@ void FindExcluded(const FmtSettings& settings, const ExcludePatterns& patterns,
   }
 }
 
-// Gathers the project words the settings ask for, then lists them with --list-words or makes
-// them known to the conversions in `lookup`; returns the refusal of a word list, empty if none.
+// Gathers the project words the settings ask for and, with --declared, the scopes of the run's
+// files; then lists them with --list-words or makes them known to the conversions in `lookup`
+// (the word lists and the dialect, without --declared) or `scopes`, and to reports in `origins`.
+// Returns the refusal of a word list, empty if none.
 std::string GatherWords(const FmtSettings& settings, std::span<const WalkItem> items,
                         std::unique_ptr<const ProjectLookup>& lookup,
-                        std::unique_ptr<const ProjectWords>& origins) {
-  const bool wanted = settings.declared || !settings.wordFiles.empty() || !settings.words.empty() ||
+                        std::unique_ptr<const ProjectWords>& origins,
+                        std::unique_ptr<RunScopes>& scopes) {
+  const bool wanted = settings.declared || !settings.wordFiles.empty() ||
+                      !settings.projectWordFiles.empty() || !settings.words.empty() ||
                       settings.dialect != kDefaultDialect;
   if (!wanted && !settings.listWords) return {};
-  ProjectWords words;
-  if (std::string refusal = GatherProjectWords(settings, items, words); !refusal.empty()) {
+  ProjectWords words(settings.dialect);
+  if (std::string refusal = GatherProjectWords(settings, words); !refusal.empty()) {
     return refusal;
   }
+  if (settings.declared || settings.listWords) {
+    scopes = std::make_unique<RunScopes>(words);
+    if (settings.declared) scopes->Read(settings, items);
+  }
+  // The engines know only the built-in table, so the dialect's words go with the lists (and
+  // with --declared, after each file's scopes).
+  lookup = std::make_unique<const ProjectLookup>(words.Words());
   if (settings.listWords) {
     std::string listing;
-    for (const std::string& line : words.Listing())
+    for (const std::string& line : SpellingReport(settings, items, *scopes, lookup.get()))
       listing += line + '\n';
     WriteOutput(listing);
     return {};
   }
-  // The engines know only the built-in table, so the dialect's words go with the project's.
-  if (wanted) lookup = std::make_unique<const ProjectLookup>(words.Words());
   origins = std::make_unique<const ProjectWords>(std::move(words));
   return {};
 }
@@ -210,6 +224,7 @@ int RunFmt(int argc, char** argv) {
       items.push_back({.path = path});
   } else {
     items = WalkPaths(settings);
+    LeaveOutLibrarySources(settings, items);
   }
   std::set<std::string> excluded;
   FindExcluded(settings, excludes, items, excluded);
@@ -217,13 +232,15 @@ int RunFmt(int argc, char** argv) {
   if (std::string refusal = ChooseLines(settings, items, lines); !refusal.empty()) Refuse(refusal);
   std::unique_ptr<const ProjectLookup> projectWords;
   std::unique_ptr<const ProjectWords> wordOrigins;
-  if (std::string refusal = GatherWords(settings, items, projectWords, wordOrigins);
+  std::unique_ptr<RunScopes> scopes;
+  if (std::string refusal = GatherWords(settings, items, projectWords, wordOrigins, scopes);
       !refusal.empty()) {
     Refuse(refusal);
   }
   if (settings.listWords) EndFmt(FmtUnchanged);
   FmtRun run{.settings = settings,
              .projectWords = projectWords.get(),
+             .scopes = settings.declared ? scopes.get() : nullptr,
              .look = {},
              .wordOrigins = wordOrigins.get(),
              .lines = lines ? &*lines : nullptr,

@@ -47,7 +47,9 @@ int PrintConversions(const FmtRun& run) {
   const std::unique_ptr<ConversionEngines> conversion = std::make_unique<ConversionEngines>();
   conversion->Set(run.settings, run.projectWords);
   DirectoryCache directories;  // unused: named paths are opened as they are named
-  for (const std::string& path : run.settings.paths) {
+  for (std::size_t index = 0; index < run.settings.paths.size(); ++index) {
+    const std::string& path = run.settings.paths[index];
+    const FileScopesInUse scopes(run, index, *conversion);
     const SourceFile source({.path = path}, SourceKinds::RegularOrPipes, directories);
     std::string failure = source.failure();
     if (failure.empty()) {
@@ -79,7 +81,7 @@ int RunMode(std::span<const WalkItem> items, const FmtRun& run) {
       [&](std::size_t index, FileWork& work) {
         const WalkItem& item = items[index];
         if (!item.IsFile()) return FileOutcome{.output = {}, .error = item.error};
-        return ProcessFile(item, run, work);
+        return ProcessFile(item, index, run, work);
       },
       [&](std::size_t index, FileOutcome& outcome) {
         const WalkItem& item = items[index];

@@ -45,6 +45,12 @@ void ConversionEngines::Set(const FmtSettings& settings, const ProjectLookup* wo
   classic_->builtInTable = builtInTable;
 }
 
+void ConversionEngines::SetScopes(const ScopeResolver* scopes) {
+  scopes_ = scopes;
+  codeOnly_.SetScopes(scopes);
+  classic_->scopes = scopes;
+}
+
 void ConversionEngines::Convert(const ConversionStreams& streams, const CaseOptions& options) {
   if (isClassic_) {
     ConvertStream(*classic_, streams, options);

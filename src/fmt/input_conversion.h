@@ -30,6 +30,11 @@ class ConversionEngines {
   /// null).
   void Set(const FmtSettings& settings, const ProjectLookup* words);
 
+  /// Sets the scopes of the inputs converted next (none when null): asked before the run's words.
+  void SetScopes(const ScopeResolver* scopes);
+  /// The scopes set; none when null.
+  const ScopeResolver* Scopes() const { return scopes_; }
+
   /// Converts one input from `streams` with the engine that Set chose.
   void Convert(const ConversionStreams& streams, const CaseOptions& options);
 
@@ -37,6 +42,7 @@ class ConversionEngines {
   CodeConversion codeOnly_;
   std::unique_ptr<Conversion> classic_ = std::make_unique<Conversion>();
   bool isClassic_ = false;
+  const ScopeResolver* scopes_ = nullptr;
 };
 
 /// Converts what `fd` holds from its offset to its end with `options` in `engines`, handing every

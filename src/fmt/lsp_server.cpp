@@ -298,13 +298,16 @@ Findings Server::Analyse(const Document& document) {
   findings.excluded = setup.excluded;
   if (!findings.refusal.empty() || findings.excluded) return findings;
   conversion_->Set(setup.settings, setup.lookup.get());
-  const SpellingSources sources(setup.settings.caseOptions, setup.words.get());
+  conversion_->SetScopes(setup.resolver.get());
+  const SpellingSources sources(setup.settings.caseOptions, setup.words.get(),
+                                setup.resolver.get());
   ChangedWordFinder finder(sources);
   ConvertBytes(document.text, setup.settings.caseOptions, *conversion_,
                [&finder](std::string_view original, std::string_view converted) {
                  finder.Add(original, converted);
                  return true;
                });
+  conversion_->SetScopes(nullptr);
   findings.words = finder.Finish();
   std::vector<std::size_t> offsets;
   offsets.reserve(findings.words.size());

@@ -200,12 +200,14 @@ std::string ApplyProjectFile(const std::string& path, FmtSettings& settings) {
           settings.words.emplace_back(*element.value<std::string>(), element.source().begin.line);
         }
       }
-    } else if (name == "word-files") {
+    } else if (name == "word-files" || name == "declared-in") {
       std::vector<std::string> files;
       refusal = ReadStrings(path, name, node, files);
       const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+      std::vector<std::string>& into =
+          name == "word-files" ? settings.projectWordFiles : settings.declaredIn;
       for (const std::string& file : files)
-        settings.wordFiles.push_back((dir / file).lexically_normal().string());
+        into.push_back((dir / file).lexically_normal().string());
     } else if (name == "dialect") {
       const auto* value = node.as_string();
       if (value == nullptr) return Refusal(path, node.source(), name, kNotString);

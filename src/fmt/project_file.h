@@ -3,8 +3,9 @@
 // and -R, which add to them), `classic` and `declared` (booleans, as --classic and --declared),
 // `dialect` (a dialect's name, in any letter case), `extensions` (the names the walk takes),
 // `exclude` (glob patterns, relative to the project file's directory, of paths the walk passes
-// over), `words` and `word-files` (spellings, and lists of them relative to the project file).
-// Anything else in it refuses the whole file, so that a misspelt key never goes unnoticed.
+// over), `words` (spellings), `word-files` (word lists, relative to the project file) and
+// `declared-in` (directories of library sources, relative to it). Anything else in it refuses the
+// whole file, so that a misspelt key never goes unnoticed.
 #pragma once
 
 #include <string>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "temp_dir.h"
 
 namespace {
@@ -14,9 +16,11 @@ TEST(ProjectFile, LaysItsKeysOverTheSettings) {
             "uppercase = true\nfirst = false\ndeclared = true\n"
             "extensions = [\"pas\", \".PP\"]\nexclude = [\"vendor\", \"gen/*.pas\"]\n"
             "words = [\"MyUnit\",\n  \"SQL\"]\nword-files = [\"style/words.txt\"]\n"
-            "dialect = \"TP7\"\nclassic = true\n");
+            "dialect = \"TP7\"\nclassic = true\ndeclared-in = [\"../rtl\", \"lib/./units\"]\n");
   FmtSettings settings;
   settings.caseOptions.OptFirst = true;  // from the command line: the file adds, never takes away
+  settings.wordFiles = {"mine.txt"};
+  settings.declaredIn = {"here"};
   ASSERT_EQ(ApplyProjectFile(dir / "orvelt.toml", settings), "");
   EXPECT_TRUE(settings.caseOptions.OptUppercase);
   EXPECT_TRUE(settings.caseOptions.OptFirst);
@@ -26,7 +30,13 @@ TEST(ProjectFile, LaysItsKeysOverTheSettings) {
   EXPECT_EQ(settings.exclude, (std::vector<std::string>{"vendor", "gen/*.pas"}));
   EXPECT_EQ(settings.words,
             (std::vector<std::pair<std::string, std::size_t>>{{"MyUnit", 6}, {"SQL", 7}}));
-  EXPECT_EQ(settings.wordFiles, std::vector<std::string>{dir / "style/words.txt"});
+  // Word lists of the project file apart from the command line's, which win over them; library
+  // directories after the command line's; both relative to the project file.
+  EXPECT_EQ(settings.wordFiles, std::vector<std::string>{"mine.txt"});
+  EXPECT_EQ(settings.projectWordFiles, std::vector<std::string>{dir / "style/words.txt"});
+  const std::string parent = std::filesystem::path(dir.path()).parent_path().string();
+  EXPECT_EQ(settings.declaredIn,
+            (std::vector<std::string>{"here", parent + "/rtl", dir / "lib/units"}));
   EXPECT_EQ(settings.dialect, Dialect::Tp7);
   EXPECT_TRUE(settings.classic);
   EXPECT_EQ(settings.projectFile, dir / "orvelt.toml");

@@ -64,8 +64,10 @@ struct FmtSettings {
   std::string projectDir;            ///< Its directory, absolute; empty when none.
 
   // Project words, known before the built-in table.
-  bool declared = false;               ///< --declared: the names the run's files declare.
-  std::vector<std::string> wordFiles;  ///< --words FILE and the project file's `word-files`.
+  bool declared = false;  ///< --declared: each name as the declaration its scopes give it.
+  std::vector<std::string> declaredIn;        ///< --declared-in and `declared-in`: library sources.
+  std::vector<std::string> wordFiles;         ///< --words FILE: they win over the project file's.
+  std::vector<std::string> projectWordFiles;  ///< The project file's `word-files`.
   std::vector<std::pair<std::string, std::size_t>> words;  ///< `words`, with their lines.
   bool listWords = false;  ///< --list-words: list what the run adds or changes, convert nothing.
 };
