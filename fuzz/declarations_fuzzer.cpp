@@ -13,7 +13,7 @@
 //   reserves, and a member has its type; a unit read only up to its implementation declares
 //   what the whole reading declares there;
 // - converting with those scopes (each word asking for the declaration it sees) is stable, and
-//   the block scanner gives what the character scanner gives.
+//   the block scanner gives what the character scanner gives, orvelt's and the code-only one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/code_reference_scanner.h"
+#include "convert/code_scanner.h"
 #include "convert/declarations.h"
 #include "convert/project_lookup.h"
 #include "convert/project_words.h"
@@ -94,6 +96,32 @@ std::string ConvertScopedInBlocks(std::string_view text, const CaseOptions& opti
        .write = [&](std::string_view, std::string_view converted) { output += converted; }},
       options, blockSize);
   conversion->scopes = nullptr;
+  return output;
+}
+
+// The code-only conversion in `dialect` with `resolver` first, in blocks of `blockSize`.
+std::string ConvertCodeScopedInBlocks(std::string_view text, const CaseOptions& options,
+                                      Dialect dialect, const ScopeResolver& resolver,
+                                      std::size_t blockSize) {
+  static const std::unique_ptr<CodeConversion> conversion = std::make_unique<CodeConversion>();
+  ProjectWords dialectWords;
+  dialectWords.AddDialect(dialect);
+  const ProjectLookup words(dialectWords.Words());
+  conversion->SetWords(dialect, &words, UsesBuiltInTable(dialect));
+  conversion->SetScopes(&resolver);
+  std::string output;
+  std::size_t next = 0;
+  conversion->Convert(
+      {.read =
+           [&](char* buffer, std::size_t capacity) {
+             const std::size_t got = std::min(capacity, text.size() - next);
+             std::memcpy(buffer, text.data() + next, got);
+             next += got;
+             return got;
+           },
+       .write = [&](std::string_view, std::string_view converted) { output += converted; }},
+      options, blockSize);
+  conversion->SetScopes(nullptr);
   return output;
 }
 
@@ -200,6 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string once = ConvertByCharacters(text, options, resolver);
       Require(ConvertScopedInBlocks(text, options, resolver, 18 + (size + 5 * set) % 300) == once,
               "scoped: the block scanner as the character scanner");
+      Require(ConvertCodeScopedInBlocks(text, options, named.dialect, resolver,
+                                        18 + (size + 3 * set) % 300) ==
+                  ConvertCodeByCharacters(text, options, named.dialect, resolver),
+              "scoped: the code-only block scanner as its character scanner");
       const FileScopes again = ReadScopes(once, {.dialect = named.dialect, .path = "input"});
       const ScopeResolver resolverAgain({.own = &again}, nullptr, nullptr);
       Require(ConvertByCharacters(once, options, resolverAgain) == once,
