@@ -173,6 +173,15 @@ TEST(OrveltFmtChanged, TakesEverythingBeforeTheFirstCommitAndRefusesWithoutAnAns
   const BinaryResult option = repo.Fmt({"-w", "--changed-since=--output=x", "."});
   EXPECT_EQ(option.status, 2);
   EXPECT_EQ(repo.Read("a.pas"), kSource);
+  // Git answers for the current directory's work tree: a file beyond it is refused, not passed
+  // over as unchanged.
+  repo.Write("../home/x.pas", kSource);
+  const BinaryResult beyond = repo.Fmt({"-w", "--changed", "a.pas", "../home/x.pas"});
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_EQ(beyond.err,
+            "orvelt-fmt: ../home/x.pas: outside the git work tree of the current directory, "
+            "which --changed asks\n");
+  EXPECT_EQ(repo.Read("../home/x.pas"), kSource);
   const BinaryResult outside = repo.Fmt({"-w", "--changed", "repo/a.pas"}, "home");
   EXPECT_EQ(outside.status, 2);
   EXPECT_EQ(outside.err, "orvelt-fmt: --changed: not inside a git work tree\n");

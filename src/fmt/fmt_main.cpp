@@ -48,6 +48,8 @@ constexpr std::string_view kLspAlone =
     "--lsp serves editors on standard input and output: it takes no paths, modes or reports";
 constexpr std::string_view kStdinFilenameAlone =
     "--stdin-filename names standard input: it takes no other path";
+constexpr std::string_view kOutsideWorkTree =
+    ": outside the git work tree of the current directory, which --changed asks";
 constexpr std::string_view kLinesOfOneFile =
     "--lines takes one file or standard input, not a directory or several paths";
 
@@ -68,14 +70,21 @@ std::string ChooseLines(const FmtSettings& settings, std::span<const WalkItem> i
     lines.emplace().byPath.emplace(settings.paths.front(), LineSelection(settings.lines));
   } else if (settings.changed) {
     ChangedLines changed;
-    if (std::string refusal = AskGitForChangedLines(settings.changedSince, changed);
+    std::string workTree;
+    if (std::string refusal = AskGitForChangedLines(settings.changedSince, changed, workTree);
         !refusal.empty()) {
       return refusal;
     }
     lines.emplace();
     for (const WalkItem& item : items) {
       if (!item.IsFile()) continue;
-      const auto found = changed.find(RealPath(std::string(ShownPath(item.path, settings))));
+      const std::string real = RealPath(std::string(ShownPath(item.path, settings)));
+      // Git answered for the current directory's work tree only: a file of another would pass
+      // as unchanged.
+      if (!real.empty() && !real.starts_with(workTree.ends_with('/') ? workTree : workTree + "/")) {
+        return QuoteName(ShownPath(item.path, settings)) + std::string(kOutsideWorkTree);
+      }
+      const auto found = changed.find(real);
       if (found != changed.end()) lines->byPath.emplace(item.path, found->second);
     }
   }

@@ -110,11 +110,13 @@ std::unordered_map<std::string, std::vector<LineRange>> ParseZeroContextDiff(
   return changed;
 }
 
-std::string AskGitForChangedLines(const std::string& revision, ChangedLines& changed) {
+std::string AskGitForChangedLines(const std::string& revision, ChangedLines& changed,
+                                  std::string& workTree) {
   const ChildResult top = RunChild({"git", "rev-parse", "--show-toplevel"});
   if (top.startError != 0) return std::string(kNoGit) + std::strerror(top.startError);
   if (top.status != 0 || top.out.empty()) return std::string(kNotWorkTree);
   const std::string root = top.out.substr(0, top.out.find('\n'));
+  workTree = RealPath(root);
   const auto git = [&root](std::vector<std::string> args) {
     args.insert(args.begin(), {"git", "--no-optional-locks", "-C", root});
     return RunChild(args);

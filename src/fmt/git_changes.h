@@ -17,9 +17,11 @@
 using ChangedLines = std::unordered_map<std::string, LineSelection>;
 
 /// Asks git for the lines changed against `revision` (HEAD when empty; in a repository without
-/// commits, everything) into `changed`. Returns why git cannot answer (no git, not a work tree,
-/// a revision it does not know), empty when it answered.
-std::string AskGitForChangedLines(const std::string& revision, ChangedLines& changed);
+/// commits, everything) into `changed`, and the real path of the top of the work tree into
+/// `workTree`. Returns why git cannot answer (no git, not a work tree, a revision it does not
+/// know), empty when it answered.
+std::string AskGitForChangedLines(const std::string& revision, ChangedLines& changed,
+                                  std::string& workTree);
 
 /// The new side's changed lines of each file of the output of `git diff -U0`, by the file's path
 /// below the top of the work tree; a deleted file has none.
