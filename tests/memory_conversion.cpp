@@ -2,10 +2,31 @@
 #include "memory_conversion.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "convert/code_scanner.h"
+
+namespace {
+
+// Reads `input` front to back, at most `readSize` bytes at a time, as a file is read.
+std::function<std::size_t(char*, std::size_t)> ReaderOf(std::string_view input,
+                                                        std::size_t readSize = SIZE_MAX) {
+  return [input, readSize, next = std::size_t{0}](char* buffer, std::size_t capacity) mutable {
+    const std::size_t got = std::min({capacity, readSize, input.size() - next});
+    std::memcpy(buffer, input.data() + next, got);
+    next += got;
+    return got;
+  };
+}
+
+// Appends each converted piece to `output`.
+auto AppendingTo(std::string& output) {
+  return [&output](std::string_view, std::string_view converted) { output += converted; };
+}
+
+}  // namespace
 
 CaseOptions CaseOptionsFromLetters(std::string_view letters) {
   CaseOptions options;
@@ -26,19 +47,12 @@ std::vector<VectorLevel> RunnableVectorLevels() {
 void ConvertInMemory(std::string_view input, const CaseOptions& options,
                      const std::function<void(std::string_view)>& write, std::size_t blockSize,
                      VectorLevel level, const ProjectLookup* projectWords, const ShownPiece& show) {
-  std::size_t next = 0;
   const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
   conversion->level = level;
   conversion->projectWords = projectWords;
   ConvertStream(
       *conversion,
-      {.read =
-           [&](char* buffer, std::size_t capacity) {
-             const std::size_t got = std::min(capacity, input.size() - next);
-             std::memcpy(buffer, input.data() + next, got);
-             next += got;
-             return got;
-           },
+      {.read = ReaderOf(input),
        .write = [&write](std::string_view, std::string_view converted) { write(converted); },
        .show = show},
       options, blockSize);
@@ -74,20 +88,11 @@ std::string ConvertCodeInMemory(std::string_view input, const CaseOptions& optio
                                 const ProjectLookup* words, std::size_t blockSize,
                                 std::size_t readSize, VectorLevel level) {
   std::string output;
-  std::size_t next = 0;
   CodeConversion conversion;
   conversion.SetWords(dialect, words, UsesBuiltInTable(dialect));
   conversion.SetLevel(level);
-  conversion.Convert(
-      {.read =
-           [&](char* buffer, std::size_t capacity) {
-             const std::size_t got = std::min({capacity, readSize, input.size() - next});
-             std::memcpy(buffer, input.data() + next, got);
-             next += got;
-             return got;
-           },
-       .write = [&output](std::string_view, std::string_view converted) { output += converted; }},
-      options, blockSize);
+  conversion.Convert({.read = ReaderOf(input, readSize), .write = AppendingTo(output)}, options,
+                     blockSize);
   return output;
 }
 
@@ -95,21 +100,11 @@ std::string ConvertScopedInMemory(std::string_view input, const CaseOptions& opt
                                   const ScopeResolver& scopes, std::size_t blockSize,
                                   VectorLevel level) {
   std::string output;
-  std::size_t next = 0;
   const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
   conversion->level = level;
   conversion->scopes = &scopes;
-  ConvertStream(
-      *conversion,
-      {.read =
-           [&](char* buffer, std::size_t capacity) {
-             const std::size_t got = std::min(capacity, input.size() - next);
-             std::memcpy(buffer, input.data() + next, got);
-             next += got;
-             return got;
-           },
-       .write = [&output](std::string_view, std::string_view converted) { output += converted; }},
-      options, blockSize);
+  ConvertStream(*conversion, {.read = ReaderOf(input), .write = AppendingTo(output)}, options,
+                blockSize);
   return output;
 }
 
@@ -118,20 +113,10 @@ std::string ConvertCodeScopedInMemory(std::string_view input, const CaseOptions&
                                       const ProjectLookup* words, std::size_t blockSize,
                                       VectorLevel level) {
   std::string output;
-  std::size_t next = 0;
   CodeConversion conversion;
   conversion.SetWords(dialect, words, UsesBuiltInTable(dialect) || words == nullptr);
   conversion.SetScopes(&scopes);
   conversion.SetLevel(level);
-  conversion.Convert(
-      {.read =
-           [&](char* buffer, std::size_t capacity) {
-             const std::size_t got = std::min(capacity, input.size() - next);
-             std::memcpy(buffer, input.data() + next, got);
-             next += got;
-             return got;
-           },
-       .write = [&output](std::string_view, std::string_view converted) { output += converted; }},
-      options, blockSize);
+  conversion.Convert({.read = ReaderOf(input), .write = AppendingTo(output)}, options, blockSize);
   return output;
 }

@@ -4,7 +4,6 @@
 // spelled as a word of the dialect; a lexer of the test's own, token by token, says where code
 // is. The counts of what changed are shown. It skips where the packages are not installed.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <iostream>
@@ -15,46 +14,11 @@
 
 #include "convert/dialect_words.h"
 #include "os/ascii_case.h"
+#include "packaged_sources.h"
 #include "run_binary.h"
 #include "temp_dir.h"
 
 namespace {
-
-const std::vector<std::string> kPascalExtensions = {".pas", ".pp", ".inc", ".dpr", ".dpk", ".lpr"};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The Pascal files of the installed packages whose names match `patterns`, as dpkg lists them.
-std::vector<std::string> PackagedPascalFiles(const std::vector<std::string>& patterns) {
-  const std::string query = FindProgram("dpkg-query"), dpkg = FindProgram("dpkg");
-  if (query.empty() || dpkg.empty()) return {};
-  std::vector<std::string> args = {"-W", "-f=${Package} ${Status}\n"};
-  args.insert(args.end(), patterns.begin(), patterns.end());
-  std::vector<std::string> files;
-  for (const std::string& line : Lines(RunBinary({.args = args, .binary = query}).out)) {
-    if (!line.ends_with(" install ok installed")) continue;
-    const std::string package = line.substr(0, line.find(' '));
-    for (const std::string& path :
-         Lines(RunBinary({.args = {"-L", package}, .binary = dpkg}).out)) {
-      const bool pascal = std::ranges::any_of(kPascalExtensions, [&](const std::string& extension) {
-        return EndsWithIgnoringCase(path, extension);
-      });
-      if (pascal && IsRegularFile(path)) files.push_back(path);
-    }
-  }
-  return files;
-}
 
 bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';

@@ -6,11 +6,9 @@
 // the counts of what it collected are shown, with the spellings that the report over all of it
 // finds changing the most uses. It skips where the packages are not installed.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,41 +16,10 @@
 #include "convert/word_tables.h"
 #include "fmt/scope_pass.h"
 #include "fmt/spelling_report.h"
+#include "packaged_sources.h"
 #include "run_binary.h"
 
 namespace {
-
-const std::vector<std::string> kPascalExtensions = {".pas", ".pp", ".inc", ".dpr", ".dpk", ".lpr"};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The Pascal files of the installed package `package`, as dpkg lists them, in byte order.
-std::vector<std::string> PackagedPascalFiles(const std::string& package) {
-  const std::string dpkg = FindProgram("dpkg");
-  if (dpkg.empty()) return {};
-  const BinaryResult listed = RunBinary({.args = {"-L", package}, .binary = dpkg});
-  if (listed.status != 0) return {};
-  std::vector<std::string> files;
-  for (const std::string& path : Lines(listed.out)) {
-    const bool pascal = std::ranges::any_of(kPascalExtensions, [&](const std::string& extension) {
-      return EndsWithIgnoringCase(path, extension);
-    });
-    if (pascal && IsRegularFile(path)) files.push_back(path);
-  }
-  std::ranges::sort(files);
-  return files;
-}
 
 // What is wrong with `scopes`, as a message; empty when nothing is.
 std::string Unsound(const FileScopes& scopes) {
@@ -129,13 +96,13 @@ std::vector<std::string> Sample(std::vector<std::string> files) {
 }
 
 TEST(ScopesOnRealCode, ReadsAllOfFreePascalsSources) {
-  const std::vector<std::string> files = PackagedPascalFiles("fpc-source-3.2.2");
+  const std::vector<std::string> files = PackagedPascalFiles({"fpc-source-*"});
   if (files.empty()) GTEST_SKIP() << "fpc-source is not installed";
   ReadAll("fpc-source", Sample(files));
 }
 
 TEST(ScopesOnRealCode, ReadsAllOfLazarussSources) {
-  std::vector<std::string> files = PackagedPascalFiles("lazarus-src-2.2");
+  std::vector<std::string> files = PackagedPascalFiles({"lazarus-src-*"});
   if (files.empty()) GTEST_SKIP() << "lazarus-src is not installed";
   ReadAll("lazarus-src", Sample(files));
 }
