@@ -364,6 +364,37 @@ inline constexpr auto kEveryByte = [] {
 inline constexpr std::size_t kDeepestInclude = 16;
 inline constexpr std::size_t kMostIncludes = 4096;
 
+// A source's window of bytes. A run reads thousands of small files one after another on each
+// thread: a window goes back to its thread's few spare ones, so that the next source neither
+// asks the allocator for it nor faults its pages in afresh.
+inline constexpr std::size_t kWindowSize = 64 * 1024;
+
+struct ReturnWindow {
+  void operator()(char* window) const;
+};
+using Window = std::unique_ptr<char[], ReturnWindow>;
+
+inline std::vector<std::unique_ptr<char[]>>& SpareWindows() {
+  thread_local std::vector<std::unique_ptr<char[]>> spares;
+  return spares;
+}
+
+inline void ReturnWindow::operator()(char* window) const {
+  std::vector<std::unique_ptr<char[]>>& spares = SpareWindows();
+  std::unique_ptr<char[]> owned(window);
+  // Within the room TakeWindow made: a window goes back without an allocation that could fail.
+  if (spares.size() < spares.capacity()) spares.push_back(std::move(owned));
+}
+
+inline Window TakeWindow() {
+  std::vector<std::unique_ptr<char[]>>& spares = SpareWindows();
+  spares.reserve(kDeepestInclude + 1);
+  if (spares.empty()) return Window(std::make_unique_for_overwrite<char[]>(kWindowSize).release());
+  Window window(spares.back().release());
+  spares.pop_back();
+  return window;
+}
+
 class Lexer {
  public:
   /// A lexer over a whole text in memory (read up to its first byte 26).
@@ -379,7 +410,7 @@ class Lexer {
   Lexer(SourceReader read, Dialect dialect) : dialect_(dialect), mode_(InitialMode(dialect)) {
     Source& main = sources_.emplace_back();
     main.read = std::move(read);
-    main.storage = std::make_unique_for_overwrite<char[]>(kWindow);
+    main.storage = TakeWindow();
     main.bytes = main.storage.get();
     words_ = WordSetOf(dialect_, mode_);
   }
@@ -446,13 +477,13 @@ class Lexer {
   Token SkipAsmBody() { return Skip(Bit(Keyword::End), false, true); }
 
  private:
-  static constexpr std::size_t kWindow = 64 * 1024;
+  static constexpr std::size_t kWindow = kWindowSize;
   static constexpr std::size_t kTextSlots = 8;
 
   // One source being read: the file or an included file.
   struct Source {
     SourceReader read;  // empty: `bytes` hold it all
-    std::unique_ptr<char[]> storage;
+    Window storage;
     const char* bytes = nullptr;
     std::size_t size = 0;     // bytes in the window
     std::size_t at = 0;       // the next byte, in the window
@@ -780,7 +811,7 @@ class Lexer {
     if (!opened) return;
     Source& included = sources_.emplace_back();
     included.read = std::move(opened->read);
-    included.storage = std::make_unique_for_overwrite<char[]>(kWindow);
+    included.storage = TakeWindow();
     included.bytes = included.storage.get();
     included.index = opened->index;
     included.placedAt = placedAt;
