@@ -1252,9 +1252,31 @@ class Parser {
   bool inInterface_ = false;
 };
 
-FileScopes Read(Lexer& lexer, const ReadingOptions& options) {
+// The tables a thread reads its sources into: they keep their room from one source to the next,
+// and each source's scopes are a copy of just the size it needs.
+struct ReadingRoom {
   FileScopes scopes;
-  Parser(lexer, options, scopes).ReadFile();
+  bool inUse = false;
+};
+
+FileScopes Read(Lexer& lexer, const ReadingOptions& options) {
+  thread_local ReadingRoom room;
+  if (room.inUse) {
+    FileScopes scopes;
+    Parser(lexer, options, scopes).ReadFile();
+    scopes.BuildIndex();
+    return scopes;
+  }
+  room.inUse = true;
+  room.scopes.ClearKeepingRoom();
+  try {
+    Parser(lexer, options, room.scopes).ReadFile();
+  } catch (...) {
+    room.inUse = false;
+    throw;
+  }
+  room.inUse = false;
+  FileScopes scopes = room.scopes;
   scopes.BuildIndex();
   return scopes;
 }

@@ -51,6 +51,28 @@ void FileScopes::BuildIndex() {
   std::ranges::sort(includedPlaces);
 }
 
+void FileScopes::ClearKeepingRoom() {
+  letters.clear();
+  sources.clear();
+  sourceKeys.clear();
+  regions.clear();
+  declarations.clear();
+  types.clear();
+  uses.clear();
+  includes.clear();
+  includedPlaces.clear();
+  library = false;
+  isUnit = false;
+  unitName = {};
+  interfaceEnd = kEndOfFile;
+  if (!slots_.empty()) filter_ = NameFilter();  // only an index made its own
+  slots_.clear();
+  mask_ = 0;
+  ownPlaces_.clear();
+  nameHashes_.clear();
+  longest_ = 0;
+}
+
 std::uint32_t FileScopes::DeclarationAt(std::uint32_t source, SourceOffset at) const {
   const auto found = std::ranges::lower_bound(includedPlaces, IncludedPlace{source, at, 0});
   return found != includedPlaces.end() && found->source == source && found->at == at

@@ -105,6 +105,9 @@ class FileScopes {
   /// Makes the index of names: called once, when the reader is done.
   void BuildIndex();
 
+  /// Empties what the reader found and the index, keeping the room the tables have.
+  void ClearKeepingRoom();
+
   /// The first declaration in region `region` whose name is the `length` bytes at `word` in any
   /// letter case (a member with `member`, else a name or a unit's name), given the word's
   /// folded hash (word_hash.h): an index into `declarations`, kNoIndex for none.
