@@ -17,9 +17,29 @@ void FileScopes::BuildIndex() {
     hashes[i] = FoldedWordHash(name.data(), name.size());
     longest_ = std::max(longest_, name.size());
   }
-  nameHashes_ = hashes;
-  std::ranges::sort(nameHashes_);
-  nameHashes_.erase(std::unique(nameHashes_.begin(), nameHashes_.end()), nameHashes_.end());
+  // The distinct hashes, through a set at most half full (0 marks an empty place; a hash 0 is
+  // kept apart): no sort of all of them.
+  nameHashes_.clear();
+  {
+    thread_local std::vector<std::uint64_t> seen;
+    seen.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * count)), 0);
+    const std::size_t seenMask = seen.size() - 1;
+    bool zero = false;
+    for (const std::uint64_t hash : hashes) {
+      if (hash == 0) {
+        if (!zero) nameHashes_.push_back(hash);
+        zero = true;
+        continue;
+      }
+      std::size_t place = (hash ^ hash >> 29) & seenMask;
+      while (seen[place] != 0 && seen[place] != hash)
+        place = (place + 1) & seenMask;
+      if (seen[place] == 0) {
+        seen[place] = hash;
+        nameHashes_.push_back(hash);
+      }
+    }
+  }
   filter_ = NameFilter(nameHashes_.size());
   for (const std::uint64_t hash : nameHashes_)
     filter_.Add(hash);
@@ -47,8 +67,11 @@ void FileScopes::BuildIndex() {
     if (declaration.source == 0 && declaration.repeats == kNoIndex) ownPlaces_.push_back(i);
   }
   // Mostly in order already: they are made in the order they stand.
-  std::ranges::stable_sort(ownPlaces_, {}, [this](std::uint32_t i) { return declarations[i].at; });
-  std::ranges::sort(includedPlaces);
+  const auto placeOf = [this](std::uint32_t i) { return declarations[i].at; };
+  if (!std::ranges::is_sorted(ownPlaces_, {}, placeOf)) {
+    std::ranges::stable_sort(ownPlaces_, {}, placeOf);
+  }
+  if (!std::ranges::is_sorted(includedPlaces)) std::ranges::sort(includedPlaces);
 }
 
 void FileScopes::ClearKeepingRoom() {
