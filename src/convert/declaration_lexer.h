@@ -420,6 +420,8 @@ class Lexer {
   WordSet Words() const { return words_; }
 
   /// The next token of the declarations.
+  // Each path returns the token that a reader made in the caller's place: a copy of a token
+  // just written field by field would wait for those writes to land.
   Token Next() {
     for (;;) {
       if (!HasByte()) {
@@ -454,16 +456,9 @@ class Lexer {
         return ReadString();
       } else if ((c == '$' || c == '&' || c == '%' || c == '#') && IsWordChar(after)) {
         ++t.at;  // a number ($FF, &777, %101, #13) or an escaped identifier (&begin): no name
-        Token number = ReadWord(TokenKind::Number);
-        return number;
+        return ReadWord(TokenKind::Number);
       } else {
-        Token symbol = StartToken(TokenKind::Symbol);
-        const bool pair = (c == ':' && after == '=') || (c == '.' && after == '.');
-        symbol.text = pair ? (c == ':' ? std::string_view(":=") : std::string_view(".."))
-                           : std::string_view(&kEveryByte[c], 1);
-        t.at += pair ? 2 : 1;
-        symbol.end = EndOffset();
-        return symbol;
+        return ReadSymbol(c, after);
       }
     }
   }
@@ -598,6 +593,17 @@ class Lexer {
     if (kind == TokenKind::Word) token.keyword = KeywordOf(token.text, words_);
     token.end = EndOffset();
     return token;
+  }
+
+  // A symbol from the current byte `c`, with `after` when the two make ":=" or "..".
+  Token ReadSymbol(unsigned char c, char after) {
+    Token symbol = StartToken(TokenKind::Symbol);
+    const bool pair = (c == ':' && after == '=') || (c == '.' && after == '.');
+    symbol.text = pair ? (c == ':' ? std::string_view(":=") : std::string_view(".."))
+                       : std::string_view(&kEveryByte[c], 1);
+    Top().at += pair ? 2 : 1;
+    symbol.end = EndOffset();
+    return symbol;
   }
 
   // A string from its quote at the current byte to the next quote or the end of the line; its

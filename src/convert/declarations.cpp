@@ -7,7 +7,9 @@
 #include "convert/declarations.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -130,7 +132,7 @@ class Parser {
       statementEvents_ |= Bit(Keyword::Var) | Bit(Keyword::Const) | Bit(Keyword::Procedure) |
                           Bit(Keyword::Function);
     }
-    next_ = lexer_.Next();
+    Advance();
   }
 
   // The top level: headings, uses clauses, the parts of a unit, sections, routines and the
@@ -215,12 +217,19 @@ class Parser {
   }
 
  private:
+  // The next token, made where next_ stands: an assignment would copy a token just written
+  // field by field, and wait for those writes to land.
+  void Advance() {
+    static_assert(std::is_trivially_destructible_v<Token>);
+    ::new (static_cast<void*>(&next_)) Token(lexer_.Next());
+  }
+
   const Token& Peek() const { return next_; }
   Token Take() {
     Token taken = next_;
     taken_ = taken.end;
     takenKeyword_ = taken.keyword;
-    next_ = lexer_.Next();
+    Advance();
     return taken;
   }
 
@@ -347,7 +356,7 @@ class Parser {
     if (Peek().keyword == Keyword::End || Peek().kind == TokenKind::End) return Take().end;
     const Token end = lexer_.SkipAsmBody();
     taken_ = end.end;
-    next_ = lexer_.Next();
+    Advance();
     return end.end;
   }
 
@@ -1145,25 +1154,25 @@ class Parser {
         case Keyword::End:
           closeWhere([depth](const OpenStatementRegion& r) { return r.depth >= depth; }, token.end);
           if (--depth == 0) {
-            next_ = lexer_.Next();
+            Advance();
             return token.end;
           }
           break;
         case Keyword::With:
         case Keyword::On:
-          next_ = lexer_.Next();
+          Advance();
           ReadStatementHead(token, depth, open);
           pending = next_;
           break;
         case Keyword::Var:
         case Keyword::Const:
-          next_ = lexer_.Next();
+          Advance();
           ReadInlineDeclarations(token, depth, open);
           pending = next_;
           break;
         case Keyword::Procedure:
         case Keyword::Function:
-          next_ = lexer_.Next();
+          Advance();
           if (nesting_ < kDeepestNesting) ReadAnonymousMethod(token);
           pending = next_;
           break;
