@@ -29,6 +29,7 @@ Resolution Listed(const ProjectWord& word, WordOrigin::Kind kind) {
 // and the regions around it, walking out; kNoIndex when none.
 std::uint32_t InRegionsFrom(const FileScopes& scopes, std::string_view word, std::uint64_t hash,
                             std::uint32_t innermost, bool member) {
+  if (!scopes.Filter().MayHold(hash)) return kNoIndex;
   for (std::uint32_t region = innermost;; region = scopes.regions[region].parent) {
     const std::uint32_t found = scopes.FindInRegion(hash, word.data(), word.size(), region, member);
     if (found != kNoIndex) return found;
@@ -230,25 +231,31 @@ Resolution ScopeResolver::ResolveScoped(std::string_view word, std::uint64_t has
   }
   // A name where it is declared is that declaration, whatever a region around it declares.
   const FileScopes& own = *layers_.own;
-  if (const std::uint32_t here = own.DeclaredAt(at); here != kNoIndex) {
+  // Most words of code are declared nowhere in the file: its filter says so before any lookup.
+  const bool ownMay = own.Filter().MayHold(hash);
+  if (const std::uint32_t here = ownMay ? own.DeclaredAt(at) : kNoIndex; here != kNoIndex) {
     if (EqualIgnoringCase(own.NameOf(own.declarations[here]), word)) return Declared(own, here);
   }
   const std::uint32_t innermost = OwnRegion(at);
-  if (afterDot) return FindMember(word, hash, at, innermost);
-  if (Resolution bare = FindBare(word, hash, at, innermost); !bare.knowledge.spelling.empty()) {
+  if (afterDot) return FindMember(word, hash, at, innermost, ownMay);
+  if (Resolution bare = FindBare(word, hash, at, innermost, ownMay);
+      !bare.knowledge.spelling.empty()) {
     return bare;
   }
   // In a with body, a word that is no other visible name may be a member of the record.
   for (std::uint32_t region = innermost; region != 0; region = own.regions[region].parent) {
-    if (own.regions[region].kind == RegionKind::With) return FindMember(word, hash, at, innermost);
+    if (own.regions[region].kind == RegionKind::With) {
+      return FindMember(word, hash, at, innermost, ownMay);
+    }
   }
   return {};
 }
 
 Resolution ScopeResolver::FindMember(std::string_view word, std::uint64_t hash, SourceOffset at,
-                                     std::uint32_t innermost) const {
+                                     std::uint32_t innermost, bool ownMay) const {
   const FileScopes& own = *layers_.own;
-  if (const std::uint32_t found = InRegionsFrom(own, word, hash, innermost, true);
+  if (const std::uint32_t found =
+          ownMay ? InRegionsFrom(own, word, hash, innermost, true) : kNoIndex;
       found != kNoIndex) {
     return Declared(own, found);
   }
@@ -263,12 +270,13 @@ Resolution ScopeResolver::FindMember(std::string_view word, std::uint64_t hash, 
 }
 
 Resolution ScopeResolver::FindBare(std::string_view word, std::uint64_t hash, SourceOffset at,
-                                   std::uint32_t innermost) const {
+                                   std::uint32_t innermost, bool ownMay) const {
   const FileScopes& own = *layers_.own;
   // Out from the innermost region; in a method's body, the members of its type come after the
   // method's own parameters and locals and before everything around the method.
   for (std::uint32_t region = innermost;; region = own.regions[region].parent) {
-    if (const std::uint32_t found = own.FindInRegion(hash, word.data(), word.size(), region, false);
+    if (const std::uint32_t found =
+            ownMay ? own.FindInRegion(hash, word.data(), word.size(), region, false) : kNoIndex;
         found != kNoIndex) {
       return Declared(own, found);
     }
@@ -293,7 +301,7 @@ Resolution ScopeResolver::FindBare(std::string_view word, std::uint64_t hash, So
 Resolution ScopeResolver::FindInUnits(std::string_view word, std::uint64_t hash, SourceOffset at,
                                       bool member) const {
   for (const UnitLayer& unit : layers_.units) {
-    if (unit.from > at) continue;
+    if (unit.from > at || !unit.scopes->Filter().MayHold(hash)) continue;
     const FileScopes& scopes = *unit.scopes;
     const std::uint32_t found = scopes.FindInRegion(hash, word.data(), word.size(), 0, member);
     if (found != kNoIndex && scopes.declarations[found].exported) return Declared(scopes, found);

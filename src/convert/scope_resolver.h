@@ -171,10 +171,11 @@ class ScopeResolver {
                            SourceOffset at, bool afterDot) const;
   Resolution ResolveScoped(std::string_view word, std::uint64_t hash, SourceOffset at,
                            bool afterDot) const;
+  // `ownMay`: the file's own filter may hold the word.
   Resolution FindMember(std::string_view word, std::uint64_t hash, SourceOffset at,
-                        std::uint32_t innermost) const;
+                        std::uint32_t innermost, bool ownMay) const;
   Resolution FindBare(std::string_view word, std::uint64_t hash, SourceOffset at,
-                      std::uint32_t innermost) const;
+                      std::uint32_t innermost, bool ownMay) const;
   std::uint32_t OwnRegion(SourceOffset at) const;
   Resolution FindSelfMember(std::string_view word, std::uint64_t hash, std::uint32_t region) const;
   Resolution FindInUnits(std::string_view word, std::uint64_t hash, SourceOffset at,
