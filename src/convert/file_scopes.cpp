@@ -136,10 +136,28 @@ std::uint32_t FileScopes::FindMemberOf(std::uint64_t hash, const char* word, std
   return FindKeyed(KeyOf(hash, Within::Type, type), word, length, Within::Type, type);
 }
 
-std::uint32_t FileScopes::DeclaredAt(SourceOffset at) const {
-  const auto found = std::ranges::lower_bound(
-      ownPlaces_, at, {}, [this](std::uint32_t i) { return declarations[i].at; });
-  return found != ownPlaces_.end() && declarations[*found].at == at ? *found : kNoIndex;
+std::uint32_t FileScopes::DeclaredAt(SourceOffset at, std::size_t& hint) const {
+  const auto placeOf = [this](std::uint32_t i) { return declarations[i].at; };
+  const std::size_t count = ownPlaces_.size();
+  // The hint is the first place at or after the last one asked. From there a few steps on find
+  // the next answer; a place asked before the last, or far after it, is searched for.
+  constexpr std::size_t kSteps = 8;
+  std::size_t steps = 0;
+  if (hint > count || (hint > 0 && placeOf(ownPlaces_[hint - 1]) >= at)) {
+    steps = kSteps;
+    hint = 0;
+  }
+  while (hint < count && placeOf(ownPlaces_[hint]) < at && steps < kSteps) {
+    ++hint;
+    ++steps;
+  }
+  if (steps == kSteps) {
+    hint = static_cast<std::size_t>(
+        std::ranges::lower_bound(ownPlaces_.begin() + static_cast<std::ptrdiff_t>(hint),
+                                 ownPlaces_.end(), at, {}, placeOf) -
+        ownPlaces_.begin());
+  }
+  return hint < count && placeOf(ownPlaces_[hint]) == at ? ownPlaces_[hint] : kNoIndex;
 }
 
 std::uint32_t FileScopes::InnermostRegion(SourceOffset at, SourceOffset* until) const {

@@ -119,8 +119,9 @@ class FileScopes {
                              std::uint32_t type) const;
 
   /// The declaration whose name stands at `at` in the file's own text (a repeated parameter
-  /// stands where the one it repeats does); kNoIndex for none.
-  std::uint32_t DeclaredAt(SourceOffset at) const;
+  /// stands where the one it repeats does); kNoIndex for none. `hint` (0 at first) carries
+  /// where the last answer stood, for a caller that asks places in the order they stand.
+  std::uint32_t DeclaredAt(SourceOffset at, std::size_t& hint) const;
 
   /// The declaration whose name stands at `at` in source `source` (an included file); kNoIndex
   /// for none.

@@ -209,9 +209,11 @@ std::uint32_t ScopeResolver::OwnRegion(SourceOffset at) const {
 
 // A word of an include file where its includer, reading the file in place, declared that name:
 // the declaration (the file read alone may miss the section or type it stands in).
-Resolution ScopeResolver::DeclaredHereByIncluder(std::string_view word, SourceOffset at) const {
+Resolution ScopeResolver::DeclaredHereByIncluder(std::string_view word, std::uint64_t hash,
+                                                 SourceOffset at) const {
   for (std::size_t layer = 0; layer < layers_.includers.size(); ++layer) {
     const FileScopes& scopes = *layers_.includers[layer].scopes;
+    if (!scopes.Filter().MayHold(hash)) continue;
     for (const std::uint32_t source : includerSources_[layer]) {
       const std::uint32_t found = scopes.DeclarationAt(source, at);
       if (found != kNoIndex && EqualIgnoringCase(scopes.NameOf(scopes.declarations[found]), word)) {
@@ -225,7 +227,8 @@ Resolution ScopeResolver::DeclaredHereByIncluder(std::string_view word, SourceOf
 Resolution ScopeResolver::ResolveScoped(std::string_view word, std::uint64_t hash, SourceOffset at,
                                         bool afterDot) const {
   if (!afterDot && !layers_.includers.empty()) {
-    if (Resolution here = DeclaredHereByIncluder(word, at); !here.knowledge.spelling.empty()) {
+    if (Resolution here = DeclaredHereByIncluder(word, hash, at);
+        !here.knowledge.spelling.empty()) {
       return here;
     }
   }
@@ -233,7 +236,8 @@ Resolution ScopeResolver::ResolveScoped(std::string_view word, std::uint64_t has
   const FileScopes& own = *layers_.own;
   // Most words of code are declared nowhere in the file: its filter says so before any lookup.
   const bool ownMay = own.Filter().MayHold(hash);
-  if (const std::uint32_t here = ownMay ? own.DeclaredAt(at) : kNoIndex; here != kNoIndex) {
+  if (const std::uint32_t here = ownMay ? own.DeclaredAt(at, placeHint_) : kNoIndex;
+      here != kNoIndex) {
     if (EqualIgnoringCase(own.NameOf(own.declarations[here]), word)) return Declared(own, here);
   }
   const std::uint32_t innermost = OwnRegion(at);

@@ -180,7 +180,8 @@ class ScopeResolver {
   Resolution FindSelfMember(std::string_view word, std::uint64_t hash, std::uint32_t region) const;
   Resolution FindInUnits(std::string_view word, std::uint64_t hash, SourceOffset at,
                          bool member) const;
-  Resolution DeclaredHereByIncluder(std::string_view word, SourceOffset at) const;
+  Resolution DeclaredHereByIncluder(std::string_view word, std::uint64_t hash,
+                                    SourceOffset at) const;
   const std::vector<TypeRef>& MethodTypes(std::uint32_t region) const;
   TypeRef FindType(std::string_view name, SourceOffset at) const;
 
@@ -206,5 +207,6 @@ class ScopeResolver {
   // come in the order they stand, so most ask the same region as the word before.
   mutable SourceOffset regionFrom_ = 0, regionUntil_ = 0;
   mutable std::uint32_t region_ = 0;
+  mutable std::size_t placeHint_ = 0;  // see FileScopes::DeclaredAt
   SpellingTally* tally_ = nullptr;
 };
