@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +32,7 @@
 #include "convert/scanner.h"
 #include "convert/scope_resolver.h"
 #include "convert/word_tables.h"
+#include "memory_conversion.h"
 #include "os/ascii_case.h"
 
 namespace {
@@ -57,72 +56,14 @@ std::vector<Declared> DeclaredIn(std::string_view text) {
   return declared;
 }
 
-std::string ConvertInBlocks(std::string_view text, const CaseOptions& options,
-                            const ProjectLookup& lookup, std::size_t blockSize) {
-  static const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
-  conversion->projectWords = &lookup;
-  std::string output;
-  std::size_t next = 0;
-  ConvertStream(
-      *conversion,
-      {.read =
-           [&](char* buffer, std::size_t capacity) {
-             const std::size_t got = std::min(capacity, text.size() - next);
-             std::memcpy(buffer, text.data() + next, got);
-             next += got;
-             return got;
-           },
-       .write = [&](std::string_view, std::string_view converted) { output += converted; }},
-      options, blockSize);
-  return output;
-}
-
-std::string ConvertScopedInBlocks(std::string_view text, const CaseOptions& options,
-                                  const ScopeResolver& resolver, std::size_t blockSize) {
-  static const std::unique_ptr<Conversion> conversion = std::make_unique<Conversion>();
-  conversion->projectWords = nullptr;
-  conversion->scopes = &resolver;
-  std::string output;
-  std::size_t next = 0;
-  ConvertStream(
-      *conversion,
-      {.read =
-           [&](char* buffer, std::size_t capacity) {
-             const std::size_t got = std::min(capacity, text.size() - next);
-             std::memcpy(buffer, text.data() + next, got);
-             next += got;
-             return got;
-           },
-       .write = [&](std::string_view, std::string_view converted) { output += converted; }},
-      options, blockSize);
-  conversion->scopes = nullptr;
-  return output;
-}
-
 // The code-only conversion in `dialect` with `resolver` first, in blocks of `blockSize`.
 std::string ConvertCodeScopedInBlocks(std::string_view text, const CaseOptions& options,
                                       Dialect dialect, const ScopeResolver& resolver,
                                       std::size_t blockSize) {
-  static const std::unique_ptr<CodeConversion> conversion = std::make_unique<CodeConversion>();
   ProjectWords dialectWords;
   dialectWords.AddDialect(dialect);
   const ProjectLookup words(dialectWords.Words());
-  conversion->SetWords(dialect, &words, UsesBuiltInTable(dialect));
-  conversion->SetScopes(&resolver);
-  std::string output;
-  std::size_t next = 0;
-  conversion->Convert(
-      {.read =
-           [&](char* buffer, std::size_t capacity) {
-             const std::size_t got = std::min(capacity, text.size() - next);
-             std::memcpy(buffer, text.data() + next, got);
-             next += got;
-             return got;
-           },
-       .write = [&](std::string_view, std::string_view converted) { output += converted; }},
-      options, blockSize);
-  conversion->SetScopes(nullptr);
-  return output;
+  return ConvertCodeScopedInMemory(text, options, dialect, resolver, &words, blockSize);
 }
 
 void CheckScopes(const FileScopes& scopes, std::string_view code, Dialect dialect) {
@@ -202,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string once = ConvertByCharacters(text, options, &lookup);
     Require(ConvertByCharacters(once, options, &lookup) == once,
             "converting with the declared words twice is converting once");
-    Require(ConvertInBlocks(text, options, lookup, 18 + (size + 7 * set) % 300) == once,
+    Require(ConvertInMemory(text, options, 18 + (size + 7 * set) % 300, BestVectorLevel(),
+                            &lookup) == once,
             "the block scanner as the character scanner");
   }
 
@@ -226,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 .OptReserved = (set & 2) != 0,
                                 .OptFirst = (set & 4) != 0};
       const std::string once = ConvertByCharacters(text, options, resolver);
-      Require(ConvertScopedInBlocks(text, options, resolver, 18 + (size + 5 * set) % 300) == once,
+      Require(ConvertScopedInMemory(text, options, resolver, 18 + (size + 5 * set) % 300) == once,
               "scoped: the block scanner as the character scanner");
       Require(ConvertCodeScopedInBlocks(text, options, named.dialect, resolver,
                                         18 + (size + 3 * set) % 300) ==

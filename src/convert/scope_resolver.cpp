@@ -263,14 +263,7 @@ Resolution ScopeResolver::FindMember(std::string_view word, std::uint64_t hash, 
       found != kNoIndex) {
     return Declared(own, found);
   }
-  for (const IncluderPlace& includer : layers_.includers) {
-    const FileScopes& scopes = *includer.scopes;
-    if (const std::uint32_t found = InRegionsHolding(scopes, word, hash, includer.at, true);
-        found != kNoIndex) {
-      return Declared(scopes, found);
-    }
-  }
-  return FindInUnits(word, hash, at, true);
+  return FindBeyondOwn(word, hash, at, true);
 }
 
 Resolution ScopeResolver::FindBare(std::string_view word, std::uint64_t hash, SourceOffset at,
@@ -292,14 +285,19 @@ Resolution ScopeResolver::FindBare(std::string_view word, std::uint64_t hash, So
     }
     if (region == 0) break;
   }
+  return FindBeyondOwn(word, hash, at, false);
+}
+
+Resolution ScopeResolver::FindBeyondOwn(std::string_view word, std::uint64_t hash, SourceOffset at,
+                                        bool member) const {
   for (const IncluderPlace& includer : layers_.includers) {
     const FileScopes& scopes = *includer.scopes;
-    if (const std::uint32_t found = InRegionsHolding(scopes, word, hash, includer.at, false);
+    if (const std::uint32_t found = InRegionsHolding(scopes, word, hash, includer.at, member);
         found != kNoIndex) {
       return Declared(scopes, found);
     }
   }
-  return FindInUnits(word, hash, at, false);
+  return FindInUnits(word, hash, at, member);
 }
 
 Resolution ScopeResolver::FindInUnits(std::string_view word, std::uint64_t hash, SourceOffset at,

@@ -178,6 +178,9 @@ class ScopeResolver {
                       std::uint32_t innermost, bool ownMay) const;
   std::uint32_t OwnRegion(SourceOffset at) const;
   Resolution FindSelfMember(std::string_view word, std::uint64_t hash, std::uint32_t region) const;
+  // After the file's own regions: the files that include it where they do, then the units.
+  Resolution FindBeyondOwn(std::string_view word, std::uint64_t hash, SourceOffset at,
+                           bool member) const;
   Resolution FindInUnits(std::string_view word, std::uint64_t hash, SourceOffset at,
                          bool member) const;
   Resolution DeclaredHereByIncluder(std::string_view word, std::uint64_t hash,

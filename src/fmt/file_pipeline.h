@@ -78,5 +78,4 @@ int ConvertForRun(int fd, const std::string& path, const FmtRun& run, Conversion
 /// and does what the settings' mode (--check, --diff or --write) says with it; standard input
 /// under --write is written converted to the output. A failure to find the memory for it fails
 /// the file, not the run.
-FileOutcome ProcessFile(const WalkItem& item, std::size_t index, const FmtRun& run,
-                        FileWork& work);
+FileOutcome ProcessFile(const WalkItem& item, std::size_t index, const FmtRun& run, FileWork& work);

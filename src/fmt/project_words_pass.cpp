@@ -19,8 +19,8 @@ std::string GatherProjectWords(const FmtSettings& settings, ProjectWords& words)
     }
   }
   if (!settings.words.empty()) {
-    if (auto refusal =
-            words.AddWords(QuoteName(settings.projectFile), settings.words, ListSource::ProjectFile)) {
+    if (auto refusal = words.AddWords(QuoteName(settings.projectFile), settings.words,
+                                      ListSource::ProjectFile)) {
       return *refusal;
     }
   }
