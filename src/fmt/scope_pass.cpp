@@ -36,6 +36,33 @@ constexpr std::string_view kNotALibraryDirectory = ": not a directory of library
 // How many files that include one another are followed for what an include file sees.
 constexpr std::size_t kDeepestIncluders = 8;
 
+// Reads of an open file a block at a time; a failed read ends them. A regular file of `size`
+// bytes (0: unknown) ends once it has given them, without the read that would find its end: its
+// declarations are those of the file as it was opened.
+class SizedReads {
+ public:
+  SizedReads(int fd, std::size_t size) : fd_(fd), left_(size), sized_(size > 0) {}
+
+  std::size_t operator()(char* buffer, std::size_t capacity) {
+    if (sized_ && left_ == 0) return 0;
+    ssize_t got;
+    while ((got = ::read(fd_, buffer, capacity)) < 0 && errno == EINTR) {
+    }
+    const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
+    left_ -= std::min(left_, read);
+    return read;
+  }
+
+ private:
+  int fd_;
+  std::size_t left_;
+  bool sized_;
+};
+
+std::size_t SizeOf(const struct stat& status) {
+  return static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+}
+
 // A file open for the reader, closed when the last copy of its reader goes.
 class Descriptor {
  public:
@@ -43,13 +70,6 @@ class Descriptor {
   ~Descriptor() { ::close(fd_); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-
-  std::size_t Read(char* buffer, std::size_t capacity) const {
-    ssize_t got;
-    while ((got = ::read(fd_, buffer, capacity)) < 0 && errno == EINTR) {
-    }
-    return got > 0 ? static_cast<std::size_t>(got) : 0;  // a failed read ends the source
-  }
 
  private:
   int fd_;
@@ -64,16 +84,6 @@ std::string KeyOf(const struct stat& status) {
   return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino);
 }
 
-// The bytes of an open file a block at a time; a failed read ends them.
-SourceReader ReaderOf(int fd) {
-  return [fd](char* buffer, std::size_t capacity) -> std::size_t {
-    ssize_t got;
-    while ((got = ::read(fd, buffer, capacity)) < 0 && errno == EINTR) {
-    }
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
-  };
-}
-
 // A regular file open for reading (a fifo or a device is passed over: the conversion reports
 // what it cannot read).
 std::optional<OpenedSource> OpenSource(const std::string& path) {
@@ -83,7 +93,9 @@ std::optional<OpenedSource> OpenSource(const std::string& path) {
   struct stat status;
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return OpenedSource{
-      [owned](char* buffer, std::size_t capacity) { return owned->Read(buffer, capacity); },
+      [owned, reads = SizedReads(fd, SizeOf(status))](char* buffer, std::size_t capacity) mutable {
+        return reads(buffer, capacity);
+      },
       KeyOf(status)};
 }
 
@@ -262,7 +274,8 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
         const SourceFile source(item, SourceKinds::RegularOnly, directories);
         if (!source.failure().empty()) return {};
         return {std::make_unique<FileScopes>(
-                    ReadSource(ReaderOf(source.fd()), item.path, dialect, false, includes)),
+                    ReadSource(SizedReads(source.fd(), SizeOf(source.status())), item.path, dialect,
+                               false, includes)),
                 KeyOf(source.status())};
       },
       [&](std::size_t index, std::pair<std::unique_ptr<FileScopes>, std::string>& read) {
@@ -396,7 +409,8 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
           const SourceFile source(item, SourceKinds::RegularOnly, directories);
           if (!source.failure().empty()) return {};
           return std::make_unique<FileScopes>(
-              ReadSource(ReaderOf(source.fd()), item.path, dialect, false, includes, true));
+              ReadSource(SizedReads(source.fd(), SizeOf(source.status())), item.path, dialect,
+                         false, includes, true));
         },
         [&](std::size_t at, std::unique_ptr<FileScopes>& scopes) {
           if (scopes == nullptr) return;
