@@ -13,7 +13,8 @@
 //   reserves, and a member has its type; a unit read only up to its implementation declares
 //   what the whole reading declares there;
 // - converting with those scopes (each word asking for the declaration it sees) is stable, and
-//   the block scanner gives what the character scanner gives, orvelt's and the code-only one.
+//   the block scanner gives what the character scanner gives, orvelt's and the code-only one;
+// - statement parts skipped in vector strides give the scopes a byte at a time gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,7 @@
 #include "convert/word_tables.h"
 #include "memory_conversion.h"
 #include "os/ascii_case.h"
+#include "scope_description.h"
 
 namespace {
 
@@ -151,6 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const DialectName& named : kDialectNames) {
     const FileScopes scopes = ReadScopes(text, {.dialect = named.dialect, .path = "input"});
     CheckScopes(scopes, code, named.dialect);
+    ReadingOptions bytewise{.dialect = named.dialect, .path = "input"};
+    bytewise.strides = SkipperStrides::Bytes;
+    Require(DescribeScopes(ReadScopes(text, bytewise)) == DescribeScopes(scopes),
+            "statements skipped in strides as a byte at a time");
     const FileScopes interface =
         ReadScopes(text, {.dialect = named.dialect, .path = "input", .interfaceOnly = true});
     CheckScopes(interface, code, named.dialect);

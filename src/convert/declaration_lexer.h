@@ -398,7 +398,8 @@ inline Window TakeWindow() {
 class Lexer {
  public:
   /// A lexer over a whole text in memory (read up to its first byte 26).
-  Lexer(std::string_view text, Dialect dialect) : dialect_(dialect), mode_(InitialMode(dialect)) {
+  Lexer(std::string_view text, Dialect dialect, SkipperStrides strides = SkipperStrides::Widest)
+      : dialect_(dialect), mode_(InitialMode(dialect)), strides_(strides) {
     Source& main = sources_.emplace_back();
     main.bytes = text.data();
     main.size = std::min(text.size(), text.find(kEndOfText));
@@ -407,7 +408,8 @@ class Lexer {
   }
 
   /// A lexer over a source read a window at a time.
-  Lexer(SourceReader read, Dialect dialect) : dialect_(dialect), mode_(InitialMode(dialect)) {
+  Lexer(SourceReader read, Dialect dialect, SkipperStrides strides = SkipperStrides::Widest)
+      : dialect_(dialect), mode_(InitialMode(dialect)), strides_(strides) {
     Source& main = sources_.emplace_back();
     main.read = std::move(read);
     main.storage = TakeWindow();
@@ -872,8 +874,10 @@ class Lexer {
         return EndToken();
       }
 #if defined(__x86_64__)
-      if (kAvx2 ? SkipWider(events, semicolons, inAsm, afterWord)
-                : SkipWide(semicolons, inAsm, afterWord)) {
+      if (strides_ != SkipperStrides::Bytes &&
+          (kAvx2 && strides_ == SkipperStrides::Widest
+               ? SkipWider(events, semicolons, inAsm, afterWord)
+               : SkipWide(semicolons, inAsm, afterWord))) {
         continue;
       }
 #endif
@@ -1034,61 +1038,98 @@ class Lexer {
       const std::uint32_t slashes = mask(is(v, '/'));
       const std::uint32_t pairs = (mask(is(v, '(')) & ((mask(is(v, '*')) >> 1) | kLast)) |
                                   (slashes & ((slashes >> 1) | kLast));
-      const std::uint32_t found = starts | mask(special) | pairs;
+      std::uint32_t found = starts | mask(special) | pairs;
       if (found == 0) {
         carry = wordOrBefore >> 31;
         at += 32;
         continue;
       }
-      const unsigned offset = static_cast<unsigned>(std::countr_zero(found));
-      const std::size_t place = at + offset;
-      const char c = bytes[place];
-      carry = 0;  // whatever is passed over here ends in no word character, or is a word
-      if ((starts >> offset & 1) != 0) {
-        // A word that may be an event: its end, from the stride's word characters on.
-        std::size_t end = place + static_cast<std::size_t>(std::countr_one(words >> offset));
-        while (end < size && IsWordByte(bytes[end]))
-          ++end;
-        if (end == size) return leave(place);
-        const Keyword keyword = KeywordOf({bytes + place, end - place}, words_);
-        if (keyword != Keyword::None && (events & Bit(keyword)) != 0) return leave(place);
-        at = end;
-        continue;
-      }
-      const char* const stop = bytes + size;
-      const char* resume = nullptr;  // where the passed-over string or comment ends
-      if ((c == '\'' && plainStrings) || c == '"') {
-        const char* end = FindStringEnd(bytes + place + 1, stop, c);
-        if (end < stop) resume = *end == c ? end + 1 : end;
-      } else if (c == '{' && plainComments && place + 1 < size && bytes[place + 1] != '$') {
-        if (const void* close = std::memchr(bytes + place + 1, '}', size - place - 1)) {
-          resume = static_cast<const char*>(close) + 1;
-        }
-      } else if ((c == '(' || c == '/') && place + 2 < size) {
-        const char after = bytes[place + 1];
-        if (c == '(' && after != '*') {
-          resume = bytes + place + 1;
-        } else if (c == '/' && after != '/') {
-          resume = bytes + place + 1;
-        } else if (c == '/') {
-          const char* end = FindStringEnd(bytes + place + 2, stop, '\n');
-          if (end < stop) resume = end;
-        } else if (plainComments && bytes[place + 2] != '$') {
-          // The first "*)" whose star is not the opener's.
-          for (const char* star = bytes + place + 2;;) {
-            star = static_cast<const char*>(
-                std::memchr(star, '*', static_cast<std::size_t>(stop - star)));
-            if (star == nullptr || star + 1 >= stop) break;
-            if (star[1] == ')') {
-              resume = star + 2;
-              break;
+      // What ends a string, a comment or a word inside this stride: most end where they begin,
+      // and the events after them are taken from the same stride.
+      const std::uint32_t lineEnds = mask(_mm256_or_si256(is(v, '\n'), is(v, '\r')));
+      const std::uint32_t quotes = mask(is(v, '\''));
+      const std::uint32_t doubleQuotes = inAsm ? mask(is(v, '"')) : 0;
+      const std::uint32_t braces = mask(is(v, '}'));
+      const std::uint32_t starParens = mask(is(v, '*')) & (mask(is(v, ')')) >> 1);
+      // The first of `ends` from `from` on, 32 when there is none in the stride.
+      const auto firstFrom = [](std::uint32_t ends, unsigned from) -> unsigned {
+        return from >= 32 ? 32 : static_cast<unsigned>(std::countr_zero(ends >> from)) + from;
+      };
+      std::size_t next = at + 32;  // where the stride after this one is read
+      bool beyond = false;         // the last thing passed over goes on beyond the stride
+      while (found != 0) {
+        const unsigned offset = static_cast<unsigned>(std::countr_zero(found));
+        const std::size_t place = at + offset;
+        const char c = bytes[place];
+        std::size_t resume = 0;  // where the passed-over word, string or comment ends; 0: none
+        if ((starts >> offset & 1) != 0) {
+          // A word that may be an event: its end, from the stride's word characters on.
+          std::size_t end = place + static_cast<std::size_t>(std::countr_one(words >> offset));
+          while (end < size && IsWordByte(bytes[end]))
+            ++end;
+          if (end == size) return leave(place);
+          const Keyword keyword = KeywordOf({bytes + place, end - place}, words_);
+          if (keyword != Keyword::None && (events & Bit(keyword)) != 0) return leave(place);
+          resume = end;
+        } else if ((c == '\'' && plainStrings) || c == '"') {
+          const unsigned close =
+              firstFrom((c == '"' ? doubleQuotes : quotes) | lineEnds, offset + 1);
+          if (close < 32) {
+            resume = at + close + (bytes[at + close] == c ? 1 : 0);
+          } else {
+            const char* const stop = bytes + size;
+            const char* end = FindStringEnd(bytes + at + 32, stop, c);
+            if (end < stop) resume = static_cast<std::size_t>(end - bytes) + (*end == c ? 1 : 0);
+          }
+        } else if (c == '{' && plainComments && place + 1 < size && bytes[place + 1] != '$') {
+          if (const unsigned close = firstFrom(braces, offset + 1); close < 32) {
+            resume = at + close + 1;
+          } else if (const void* brace = std::memchr(bytes + at + 32, '}', size - at - 32)) {
+            resume = static_cast<std::size_t>(static_cast<const char*>(brace) - bytes) + 1;
+          }
+        } else if ((c == '(' || c == '/') && place + 2 < size) {
+          const char after = bytes[place + 1];
+          if ((c == '(' && after != '*') || (c == '/' && after != '/')) {
+            resume = place + 1;
+          } else if (c == '/') {
+            if (const unsigned close = firstFrom(lineEnds, offset + 2); close < 32) {
+              resume = at + close;
+            } else {
+              const char* const stop = bytes + size;
+              const char* end = FindStringEnd(bytes + std::max(at + 32, place + 2), stop, '\n');
+              if (end < stop) resume = static_cast<std::size_t>(end - bytes);
             }
-            ++star;
+          } else if (plainComments && bytes[place + 2] != '$') {
+            // The first "*)" whose star is not the opener's.
+            if (const unsigned close = firstFrom(starParens, offset + 2); close < 31) {
+              resume = at + close + 2;
+            } else {
+              const char* const stop = bytes + size;
+              for (const char* star = bytes + std::max(at + 31, place + 2);;) {
+                star = static_cast<const char*>(
+                    std::memchr(star, '*', static_cast<std::size_t>(stop - star)));
+                if (star == nullptr || star + 1 >= stop) break;
+                if (star[1] == ')') {
+                  resume = static_cast<std::size_t>(star - bytes) + 2;
+                  break;
+                }
+                ++star;
+              }
+            }
           }
         }
+        if (resume == 0) return leave(place);
+        if (resume >= at + 32) {
+          next = resume;
+          beyond = true;
+          break;
+        }
+        found &= ~std::uint32_t{0} << (resume - at);
       }
-      if (resume == nullptr) return leave(place);
-      at = static_cast<std::size_t>(resume - bytes);
+      // A word, string or comment that goes on beyond the stride was passed over whole: no word
+      // goes on at `next`. Else the stride's last byte carries on, as from any stride.
+      carry = beyond ? 0 : wordOrBefore >> 31;
+      at = next;
     }
     s.at = at;
     afterWord = carry != 0;
@@ -1105,6 +1146,7 @@ class Lexer {
 
   const Dialect dialect_;
   LanguageMode mode_;
+  const SkipperStrides strides_;
   WordSet words_;
   std::vector<Source> sources_;  // the file, then the includes being read
   IncludeOpener opener_;

@@ -1293,12 +1293,12 @@ FileScopes Read(Lexer& lexer, const ReadingOptions& options) {
 }  // namespace
 
 FileScopes ReadScopes(std::string_view text, const ReadingOptions& options) {
-  Lexer lexer(text, options.dialect);
+  Lexer lexer(text, options.dialect, options.strides);
   return Read(lexer, options);
 }
 
 FileScopes ReadScopes(SourceReader read, const ReadingOptions& options) {
-  Lexer lexer(std::move(read), options.dialect);
+  Lexer lexer(std::move(read), options.dialect, options.strides);
   return Read(lexer, options);
 }
 

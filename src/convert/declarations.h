@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@
 /// Bytes of a source, a block at a time: fills up to `capacity` bytes at `buffer` and returns
 /// how many, 0 at the end.
 using SourceReader = std::function<std::size_t(char* buffer, std::size_t capacity)>;
+
+/// How many bytes at a time the reader passes over statement parts in.
+enum class SkipperStrides : std::uint8_t { Bytes, Sixteen, Widest };
 
 /// A file that an include directive names, as found.
 struct IncludedFile {
@@ -49,6 +53,9 @@ struct ReadingOptions {
   /// Read the source as a unit's interface part from its start: the text of an include file
   /// whose directive stands in one, where routine headings have no bodies.
   bool inInterface = false;
+  /// How statement parts are skipped: the widest strides the processor has, or (for tests that
+  /// hold those to it) a byte at a time, or 16 bytes at a time.
+  SkipperStrides strides = SkipperStrides::Widest;
 };
 
 /// Reads the scopes of `text` (up to its end or its first byte 26).

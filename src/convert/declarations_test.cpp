@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "convert/word_tables.h"
+#include "pascal_text.h"
+#include "scope_description.h"
 
 namespace {
 
@@ -123,12 +125,50 @@ TEST(ReadDeclarations, SkipsStatementPartsWhereverTheirWordsFallInTheText) {
         "procedure P; begin " + fill + "x := $end var H1: Byte; y := " + fill +
         "$0end var H2: Byte; z := 1" + digits + "end var H3: Byte; Z" + letters +
         "end var H4: Byte; b_" + letters + "end var H5: Byte; Legend := endx + E_ND + Begins;" +
-        fill + "{ end begin } (* case end *) s := 'end''begin'; if (a) then begin case c of" +
+        // A word that a stride ends in after a comment or string there goes on in the next one.
+        "t:='e'+Z" + letters + "end var H6: Byte; u:={c}Z" + letters + "end var H7: Byte; " + fill +
+        "{ end begin } (* case end *) s := 'end''begin'; if (a) then begin case c of" +
         " 1: ; end end;" + fill + "asm nop end; CASE d OF 2: BEGIN END END; e := (f)end";
     EXPECT_EQ(Declared(block + "; var Kept: Byte;"), "P Kept") << width;
     EXPECT_EQ(Declared(block + ";var K:Byte;"), "P K") << width;  // ends in the last stride
     // The word that the last whole stride ends in goes on into the bytes after it.
     EXPECT_EQ(Declared(block + "; begin x := Z" + letters + "end var K:Byte;"), "P") << width;
+  }
+}
+
+TEST(ReadDeclarations, StridesOverStatementsFindWhatABytewiseReadingFinds) {
+  // Statement parts of every mix (a routine's body between "begin" and its "end", with "with"
+  // heads whose semicolons end them), read in each dialect, whole and through a reader of odd
+  // block sizes: the 16- and 32-byte strides find what a byte at a time finds.
+  for (const PascalMix mix : {PascalMix::Varied, PascalMix::Hostile, PascalMix::RealLike,
+                              PascalMix::CommentHeavy, PascalMix::Today}) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      const std::string text = "procedure P; var A: Byte; begin with A do " +
+                               GeneratePascalText(40000, seed, mix) +
+                               "\r\nend; var Kept: Byte; begin end.";
+      for (const DialectName& named : kDialectNames) {
+        std::string described[3];
+        for (const SkipperStrides strides :
+             {SkipperStrides::Bytes, SkipperStrides::Sixteen, SkipperStrides::Widest}) {
+          ReadingOptions options;
+          options.dialect = named.dialect;
+          options.strides = strides;
+          std::string_view rest = text;
+          const SourceReader oddBlocks = [&rest, seed](char* buffer, std::size_t capacity) {
+            const std::size_t size = std::min({capacity, rest.size(), 997 * seed});
+            rest.copy(buffer, size);
+            rest.remove_prefix(size);
+            return size;
+          };
+          const std::string whole = DescribeScopes(ReadScopes(text, options));
+          EXPECT_EQ(DescribeScopes(ReadScopes(oddBlocks, options)), whole);
+          described[static_cast<int>(strides)] = whole;
+        }
+        const auto mixNumber = static_cast<int>(mix);
+        EXPECT_EQ(described[1], described[0]) << named.name << " mix " << mixNumber << " " << seed;
+        EXPECT_EQ(described[2], described[0]) << named.name << " mix " << mixNumber << " " << seed;
+      }
+    }
   }
 }
 
