@@ -259,7 +259,9 @@ int RunFmt(int argc, char** argv) {
     const TerminalSetup terminal = DetectTerminal();
     run.look = {.colours = terminal.colours, .terminal = terminal.shown};
   }
-  return RunMode(items, run);
+  // The run ends here: what it gathered (the scopes of every file) goes with the process rather
+  // than being freed piece by piece.
+  EndFmt(RunMode(items, run));
 }
 
 }  // namespace
