@@ -127,14 +127,18 @@ std::shared_ptr<const NameFilter> ScopeResolver::SharedNames(const ScopeLayers& 
 }
 
 ScopeResolver::ScopeResolver(ScopeLayers layers, const ProjectLookup* lists,
-                             const ProjectLookup* dialect, std::shared_ptr<const NameFilter> shared)
+                             const ProjectLookup* dialect,
+                             std::vector<std::shared_ptr<const NameFilter>> shared)
     : layers_(std::move(layers)),
       lists_(lists),
       dialect_(dialect),
       own_(layers_.own != nullptr ? &layers_.own->Filter() : nullptr),
-      shared_(shared != nullptr ? std::move(shared) : SharedNames(layers_, lists, dialect)) {
+      shared_(std::move(shared)) {
+  if (shared_.empty()) shared_.push_back(SharedNames(layers_, lists, dialect));
+  for (std::size_t more = 1; more < shared_.size(); ++more)
+    others_.push_back(shared_[more].get());
   const auto addLarge = [this](const FileScopes* scopes) {
-    if (scopes->NameHashes().size() > kLargeLayer) large_.push_back(&scopes->Filter());
+    if (scopes->NameHashes().size() > kLargeLayer) others_.push_back(&scopes->Filter());
   };
   for (const IncluderPlace& includer : layers_.includers)
     addLarge(includer.scopes);

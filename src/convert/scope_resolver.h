@@ -119,10 +119,10 @@ class SpellingTally {
 class ScopeResolver {
  public:
   /// A resolver over `layers`, with the word lists `lists` and the dialect's words `dialect`
-  /// (each may be null), and `shared`, the filter that SharedNames makes for the same layers,
-  /// lists and dialect (made here when null).
+  /// (each may be null), and `shared`, filters that SharedNames makes which together hold the
+  /// names of the same layers, lists and dialect (made here when there is none).
   ScopeResolver(ScopeLayers layers, const ProjectLookup* lists, const ProjectLookup* dialect,
-                std::shared_ptr<const NameFilter> shared = nullptr);
+                std::vector<std::shared_ptr<const NameFilter>> shared = {});
 
   /// The filter over the names that `layers` gives from other files (includers and units) that
   /// are small (a large one's scopes have a filter of their own) and those of `lists` and
@@ -193,14 +193,15 @@ class ScopeResolver {
   const ProjectLookup* dialect_;
   // Whether a filter holds the word: the file's own, the shared one, or a large layer's.
   bool MayKnow(std::uint64_t hash) const {
-    if ((own_ != nullptr && own_->MayHold(hash)) || shared_->MayHold(hash)) return true;
-    return std::ranges::any_of(large_,
+    if ((own_ != nullptr && own_->MayHold(hash)) || shared_[0]->MayHold(hash)) return true;
+    return std::ranges::any_of(others_,
                                [hash](const NameFilter* filter) { return filter->MayHold(hash); });
   }
 
-  const NameFilter* own_ = nullptr;           // the file's own names
-  std::shared_ptr<const NameFilter> shared_;  // the small layers', the lists' and the dialect's
-  std::vector<const NameFilter*> large_;      // each large layer's
+  const NameFilter* own_ = nullptr;  // the file's own names
+  // The small layers', the lists' and the dialect's names, in one filter or a few.
+  std::vector<std::shared_ptr<const NameFilter>> shared_;
+  std::vector<const NameFilter*> others_;  // each large layer's, and the shared ones after [0]
 
   std::size_t longest_ = 0;
   // For each includer, the sources that are this file (it may be included more than once).

@@ -426,14 +426,21 @@ const FileScopes* RunScopes::ScopesOf(UnitRef unit) const {
 
 std::unique_ptr<ScopeResolver> RunScopes::ResolverFor(std::size_t index) const {
   ScopeLayers layers;
+  // The layers of the two filters that turn most words away before a look-up: the units of the
+  // file's own clauses, and the files that include it with every unit of theirs, wherever its
+  // clause stands. A filter over more names than the file sees turns fewer away but misses
+  // none, and the files one file includes all share the second (Mac OS interface units include
+  // thousands of files, each of which sees another part of the same units).
+  ScopeLayers ownUnits, includerUnits;
   if (index < files_.size() && files_[index] != nullptr) {
     layers.own = files_[index].get();
     const auto addUnits = [&](std::size_t file, SourceOffset upTo, bool fromClause) {
       const auto& units = links_[file].units;
       for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
         const FileScopes* scopes = ScopesOf(unit->first);
-        if (scopes == nullptr || unit->second > upTo) continue;
-        layers.units.push_back({scopes, fromClause ? unit->second : 0});
+        if (scopes == nullptr) continue;
+        (fromClause ? ownUnits : includerUnits).units.push_back({scopes, 0});
+        if (unit->second <= upTo) layers.units.push_back({scopes, fromClause ? unit->second : 0});
       }
     };
     addUnits(index, kEndOfFile, true);
@@ -445,29 +452,36 @@ std::unique_ptr<ScopeResolver> RunScopes::ResolverFor(std::size_t index) const {
       addUnits(links.includer, links.includedAt, false);
       file = links.includer;
     }
+    includerUnits.includers = layers.includers;
   }
-  // Files that see the same units and includers (most of a directory's) share the filter of
-  // those names: each worker keeps the last few it made, for this run.
+  // Files that see the same (most of a directory's) share these filters: each worker keeps the
+  // last few it made, for this run.
   struct SharedFilter {
     std::vector<std::uintptr_t> key;
     std::shared_ptr<const NameFilter> filter;
   };
   thread_local std::vector<SharedFilter> recent;
   constexpr std::size_t kRecentFilters = 8;
-  std::vector<std::uintptr_t> key = {generation_};
-  for (const IncluderPlace& includer : layers.includers)
-    key.push_back(reinterpret_cast<std::uintptr_t>(includer.scopes));
-  for (const UnitLayer& unit : layers.units)
-    key.push_back(reinterpret_cast<std::uintptr_t>(unit.scopes));
-  auto found = std::ranges::find(recent, key, &SharedFilter::key);
-  if (found == recent.end()) {
-    if (recent.size() == kRecentFilters) recent.erase(recent.begin());
-    recent.push_back(
-        {std::move(key), ScopeResolver::SharedNames(layers, lists_.get(), dialect_.get())});
-    found = recent.end() - 1;
-  }
+  const auto shared = [&](const ScopeLayers& filtered, bool withWords) {
+    std::vector<std::uintptr_t> key = {generation_, withWords};
+    for (const IncluderPlace& includer : filtered.includers)
+      key.push_back(reinterpret_cast<std::uintptr_t>(includer.scopes));
+    for (const UnitLayer& unit : filtered.units)
+      key.push_back(reinterpret_cast<std::uintptr_t>(unit.scopes));
+    auto found = std::ranges::find(recent, key, &SharedFilter::key);
+    if (found == recent.end()) {
+      if (recent.size() == kRecentFilters) recent.erase(recent.begin());
+      recent.push_back(
+          {std::move(key), ScopeResolver::SharedNames(filtered, withWords ? lists_.get() : nullptr,
+                                                      withWords ? dialect_.get() : nullptr)});
+      found = recent.end() - 1;
+    }
+    return found->filter;
+  };
+  std::vector<std::shared_ptr<const NameFilter>> filters = {shared(ownUnits, true)};
+  if (!includerUnits.includers.empty()) filters.push_back(shared(includerUnits, false));
   return std::make_unique<ScopeResolver>(std::move(layers), lists_.get(), dialect_.get(),
-                                         found->filter);
+                                         std::move(filters));
 }
 
 RunScopes::Counts RunScopes::Collected() const {
