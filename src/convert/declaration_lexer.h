@@ -50,6 +50,14 @@ namespace declaration_lexer {
 [[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t Mask32(__m256i v) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
+// The bytes whose low halves `low` pick in `nibbles` a bit that `high` (from their high halves)
+// has: a set of letters looked up 32 bytes at once (see SkipWider).
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t OneOf32(__m256i nibbles,
+                                                                         __m256i low,
+                                                                         __m256i high) {
+  const __m256i picked = _mm256_and_si256(_mm256_shuffle_epi8(nibbles, low), high);
+  return ~Mask32(_mm256_cmpeq_epi8(picked, _mm256_setzero_si256()));
+}
 #endif
 
 enum class Keyword : std::uint8_t {
@@ -314,6 +322,29 @@ inline bool IsWordByte(char c) {
   return kWordBytes[static_cast<unsigned char>(c)];
 }
 
+// The end of the word characters from `at` on, before `size`: sixteen bytes at a time where
+// they are there (most words end within the first sixteen).
+inline std::size_t WordEnd(const char* bytes, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  for (; at + 16 <= size; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    // Signed compares: bytes from 128 on are below every bound, so never word characters.
+    const auto in = [](__m128i x, char low, char high) {
+      return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(char(low - 1))),
+                           _mm_cmplt_epi8(x, _mm_set1_epi8(char(high + 1))));
+    };
+    const __m128i word = _mm_or_si128(_mm_or_si128(in(v, '0', '9'), in(lower, 'a', 'z')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+    const auto words = static_cast<unsigned>(_mm_movemask_epi8(word));
+    if (words != 0xFFFF) return at + static_cast<std::size_t>(std::countr_one(words));
+  }
+#endif
+  while (at < size && IsWordByte(bytes[at]))
+    ++at;
+  return at;
+}
+
 // The line feeds from `from` up to `to`, sixteen bytes at a time where it can: each match is a 1
 // in its byte, and the bytes are summed eight at a time (psadbw), without a popcount.
 inline std::size_t CountLineFeeds(const char* from, const char* to) {
@@ -467,11 +498,19 @@ class Lexer {
 
   /// Skips a statement part up to the next keyword of `events` (or ";" with `semicolons`) that
   /// stands outside comments and strings, and returns it; an End token at the end of the text.
-  Token NextEvent(KeywordSet events, bool semicolons) { return Skip(events, semicolons, false); }
+  Token NextEvent(KeywordSet events, bool semicolons) {
+    return Skip(events, {.semicolons = semicolons});
+  }
+
+  /// Skips a value up to the next keyword of `events`, ";" or bracket ("(", ")", "[", "]")
+  /// outside comments and strings, and returns it; an End token at the end of the text.
+  Token NextInValue(KeywordSet events) {
+    return Skip(events, {.semicolons = true, .brackets = true});
+  }
 
   /// Skips the body of an asm block after its "asm", up to and with its "end" (not a label
   /// "@end"; "..." strings count there too), and returns that "end".
-  Token SkipAsmBody() { return Skip(Bit(Keyword::End), false, true); }
+  Token SkipAsmBody() { return Skip(Bit(Keyword::End), {.inAsm = true}); }
 
  private:
   static constexpr std::size_t kWindow = kWindowSize;
@@ -572,8 +611,7 @@ class Lexer {
     bool tooLong = false;
     ++s->at;
     for (;;) {
-      while (s->at < s->size && IsWordByte(s->bytes[s->at]))
-        ++s->at;
+      s->at = WordEnd(s->bytes, s->at, s->size);
       if (s->at < s->size) break;
       // The window ends in the word: it is kept (past the longest name, only its place) and read
       // on; the window moves start and end alike.
@@ -589,7 +627,12 @@ class Lexer {
     const std::size_t length = s->at - start;
     if (!tooLong && length <= kLongestDeclaredName) {
       std::array<char, kLongestDeclaredName>& slot = texts_[nextText_++ % kTextSlots];
-      std::memcpy(slot.data(), s->bytes + start, length);
+      // Most words are short: a copy of a fixed 32 bytes is one move, where they are there.
+      if (length <= 32 && start + 32 <= s->size) {
+        std::memcpy(slot.data(), s->bytes + start, 32);
+      } else {
+        std::memcpy(slot.data(), s->bytes + start, length);
+      }
       token.text = {slot.data(), length};
     }
     if (kind == TokenKind::Word) token.keyword = KeywordOf(token.text, words_);
@@ -837,18 +880,25 @@ class Lexer {
     lettersFor_ = events;
     lettersWords_ = words_;
     letterCount_ = secondCount_ = 0;
-    const auto add = [](std::array<char, 12>& letters, std::size_t& count, char letter) {
+    firstNibbles_ = secondNibbles_ = {};
+    const auto add = [](std::array<char, 26>& letters, std::size_t& count,
+                        std::array<std::uint8_t, 32>& nibbles, char letter) {
       if (std::ranges::find(letters.begin(), letters.begin() + count, letter) ==
           letters.begin() + count) {
         letters[count++] = letter;
+        // Both halves of a 32-byte register look bytes up in their own 16.
+        const auto low = static_cast<std::size_t>(letter & 0x0F);
+        const auto bit = static_cast<std::uint8_t>((letter >> 4) == 6 ? 1 : 2);
+        nibbles[low] |= bit;
+        nibbles[low + 16] |= bit;
       }
     };
     for (const KeywordEntry& steering : kSteering) {
       if ((events & Bit(steering.second)) == 0 ||
           KeywordOf(steering.first, words_) == Keyword::None)
         continue;
-      add(letters_, letterCount_, steering.first[0]);
-      add(seconds_, secondCount_, steering.first[1]);
+      add(letters_, letterCount_, firstNibbles_, steering.first[0]);
+      add(seconds_, secondCount_, secondNibbles_, steering.first[1]);
     }
     // With no letter, the first is a byte that starts no word.
     if (letterCount_ == 0) letters_[0] = seconds_[0] = ' ';
@@ -860,9 +910,16 @@ class Lexer {
            letters_.begin() + letterCount_;
   }
 
-  // Skips to the next event: a word of `events`, or ";" with `semicolons`; in an asm body
-  // also past "..." strings and labels ("@end").
-  Token Skip(KeywordSet events, bool semicolons, bool inAsm) {
+  // What ends a skip besides the words of its events.
+  struct Stops {
+    bool semicolons = false;  // ";"
+    bool brackets = false;    // "(" (one that opens no comment), ")", "[" and "]"
+    bool inAsm = false;       // none, but "..." strings and labels ("@end") are passed over too
+  };
+
+  // Skips to the next event: a word of `events`, or a symbol of `stops`.
+  Token Skip(KeywordSet events, Stops stops) {
+    const bool semicolons = stops.semicolons, inAsm = stops.inAsm;
     PrepareLetters(events);
     bool afterWord = false;  // the byte before the current one continues a word (or is "$")
     for (;;) {
@@ -875,9 +932,8 @@ class Lexer {
       }
 #if defined(__x86_64__)
       if (strides_ != SkipperStrides::Bytes &&
-          (kAvx2 && strides_ == SkipperStrides::Widest
-               ? SkipWider(events, semicolons, inAsm, afterWord)
-               : SkipWide(semicolons, inAsm, afterWord))) {
+          (kAvx2 && strides_ == SkipperStrides::Widest ? SkipWider(events, stops, afterWord)
+                                                       : SkipWide(stops, afterWord))) {
         continue;
       }
 #endif
@@ -907,6 +963,7 @@ class Lexer {
       }
       afterWord = c == '$' || (inAsm && c == '@');
       if (c == ';' && semicolons) return Next();
+      if (stops.brackets && (c == ')' || c == '[' || c == ']')) return Next();
       if (c == '{') {
         SkipBraceComment();
       } else if (c == '\'' || (c == '"' && inAsm)) {
@@ -917,6 +974,8 @@ class Lexer {
           SkipParenComment();
         } else if (c == '/' && after == '/') {
           SkipLineComment();
+        } else if (c == '(' && stops.brackets) {
+          return Next();
         } else {
           ++Top().at;
         }
@@ -930,7 +989,8 @@ class Lexer {
   // Passes over whole 16-byte strides of the window in which nothing can matter: true when the
   // caller should look again (the window moved on, or fewer than 16 bytes were left), false
   // when the byte at the current place is to be looked at, a word's start or a special byte.
-  bool SkipWide(bool semicolons, bool inAsm, bool& afterWord) {
+  bool SkipWide(Stops stops, bool& afterWord) {
+    const bool semicolons = stops.semicolons, inAsm = stops.inAsm;
     Source& s = Top();
     if (s.size - s.at < 16) {
       if (s.ended) return false;
@@ -951,6 +1011,10 @@ class Lexer {
           _mm_or_si128(_mm_or_si128(in(v, '0', '9'), in(lower, 'a', 'z')), is(v, '_'));
       __m128i special = _mm_or_si128(is(v, '{'), is(v, '\''));
       if (semicolons) special = _mm_or_si128(special, is(v, ';'));
+      if (stops.brackets) {
+        special = _mm_or_si128(_mm_or_si128(special, _mm_or_si128(is(v, '('), is(v, ')'))),
+                               _mm_or_si128(is(v, '['), is(v, ']')));
+      }
       if (inAsm) special = _mm_or_si128(special, is(v, '"'));
       __m128i first = is(lower, letters_[0]), second = is(lower, seconds_[0]);
       for (std::size_t i = 1; i < letterCount_; ++i)
@@ -988,10 +1052,10 @@ class Lexer {
   // SkipWide with 32-byte strides, where the processor has AVX2, and more: it passes over the
   // strings, comments and words that are no event it meets in the window itself, and leaves to
   // the caller only events, directives, nested comments, Delphi's strings and what the window cuts.
-  [[gnu::target("avx2,bmi")]] bool SkipWider(KeywordSet events, bool semicolons, bool inAsm,
-                                             bool& afterWord) {
+  [[gnu::target("avx2,bmi")]] bool SkipWider(KeywordSet events, Stops stops, bool& afterWord) {
+    const bool semicolons = stops.semicolons, inAsm = stops.inAsm;
     Source& s = Top();
-    if (s.size - s.at < 32) return SkipWide(semicolons, inAsm, afterWord);
+    if (s.size - s.at < 32) return SkipWide(stops, afterWord);
     const auto in = InRange32;
     const auto is = Equal32;
     const auto mask = Mask32;
@@ -999,11 +1063,16 @@ class Lexer {
     const std::size_t size = s.size;
     const bool plainComments = !mode_.nestedComments;
     const bool plainStrings = dialect_ != Dialect::Delphi;
-    __m256i firsts[12], seconds[12];
-    for (std::size_t i = 0; i < letterCount_; ++i)
-      firsts[i] = _mm256_set1_epi8(letters_[i]);
-    for (std::size_t i = 0; i < secondCount_; ++i)
-      seconds[i] = _mm256_set1_epi8(seconds_[i]);
+    // Whether a lower-cased byte is one of the letters: its low half picks the bits of the
+    // letters that end in it (1 for "`" to "o", 2 for "p" to "z"), its high half the bit it
+    // would need; any other byte needs none.
+    const __m256i firstNibbles =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstNibbles_.data()));
+    const __m256i secondNibbles =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(secondNibbles_.data()));
+    const __m256i highBits = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                              0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i lowHalf = _mm256_set1_epi8(0x0F);
     std::size_t at = s.at;
     std::uint32_t carry = afterWord ? 1 : 0;
     // Leaves the byte at `place` to the caller.
@@ -1019,21 +1088,24 @@ class Lexer {
           _mm256_or_si256(_mm256_or_si256(in(v, '0', '9'), in(lower, 'a', 'z')), is(v, '_'));
       __m256i special = _mm256_or_si256(is(v, '{'), is(v, '\''));
       if (semicolons) special = _mm256_or_si256(special, is(v, ';'));
+      if (stops.brackets) {
+        special = _mm256_or_si256(_mm256_or_si256(special, _mm256_or_si256(is(v, '('), is(v, ')'))),
+                                  _mm256_or_si256(is(v, '['), is(v, ']')));
+      }
       if (inAsm) special = _mm256_or_si256(special, is(v, '"'));
-      __m256i first = _mm256_cmpeq_epi8(lower, firsts[0]);
-      __m256i second = _mm256_cmpeq_epi8(lower, seconds[0]);
-      for (std::size_t i = 1; i < letterCount_; ++i)
-        first = _mm256_or_si256(first, _mm256_cmpeq_epi8(lower, firsts[i]));
-      for (std::size_t i = 1; i < secondCount_; ++i)
-        second = _mm256_or_si256(second, _mm256_cmpeq_epi8(lower, seconds[i]));
+      const __m256i low = _mm256_and_si256(lower, lowHalf);
+      const __m256i high =
+          _mm256_shuffle_epi8(highBits, _mm256_and_si256(_mm256_srli_epi16(lower, 4), lowHalf));
+      const std::uint32_t first = OneOf32(firstNibbles, low, high);
+      const std::uint32_t second = OneOf32(secondNibbles, low, high);
       __m256i before = is(v, '$');
       if (inAsm) before = _mm256_or_si256(before, is(v, '@'));
       const std::uint32_t words = mask(word);
       const std::uint32_t wordOrBefore = words | mask(before);
       // The byte after the last is the next stride's: a pair that may go on there is looked at.
       constexpr std::uint32_t kLast = std::uint32_t{1} << 31;
-      const std::uint32_t starts = mask(_mm256_and_si256(word, first)) &
-                                   ((mask(second) >> 1) | kLast) & ~((wordOrBefore << 1) | carry);
+      const std::uint32_t starts =
+          words & first & ((second >> 1) | kLast) & ~((wordOrBefore << 1) | carry);
       // "(" and "/" matter only as "(*" and "//".
       const std::uint32_t slashes = mask(is(v, '/'));
       const std::uint32_t pairs = (mask(is(v, '(')) & ((mask(is(v, '*')) >> 1) | kLast)) |
@@ -1089,7 +1161,9 @@ class Lexer {
           }
         } else if ((c == '(' || c == '/') && place + 2 < size) {
           const char after = bytes[place + 1];
-          if ((c == '(' && after != '*') || (c == '/' && after != '/')) {
+          if (c == '(' && after != '*' && stops.brackets) {
+            return leave(place);
+          } else if ((c == '(' && after != '*') || (c == '/' && after != '/')) {
             resume = place + 1;
           } else if (c == '/') {
             if (const unsigned close = firstFrom(lineEnds, offset + 2); close < 32) {
@@ -1155,7 +1229,8 @@ class Lexer {
   std::array<std::array<char, kLongestDeclaredName>, kTextSlots> texts_{};
   std::size_t nextText_ = 0;
   // The first and second letters of the current events (see PrepareLetters).
-  std::array<char, 12> letters_{}, seconds_{};
+  std::array<char, 26> letters_{}, seconds_{};
+  alignas(32) std::array<std::uint8_t, 32> firstNibbles_{}, secondNibbles_{};
   std::size_t letterCount_ = 0, secondCount_ = 0;
   KeywordSet lettersFor_ = 0;
   WordSet lettersWords_ = WordSet::Turbo;

@@ -28,7 +28,7 @@ constexpr int kDeepestNesting = 64;
 constexpr int kLongestStatementHead = 32;
 
 // A section or a block begins here: inside a type or a list it can only mean the text is broken.
-bool StartsSection(Keyword keyword) {
+constexpr bool StartsSection(Keyword keyword) {
   switch (keyword) {
     case Keyword::Asm:
     case Keyword::Begin:
@@ -57,6 +57,15 @@ bool StartsSection(Keyword keyword) {
       return false;
   }
 }
+
+// The words that end a constant's value: "end" and those that begin a section.
+constexpr KeywordSet kValueEnds = [] {
+  KeywordSet ends = Bit(Keyword::End);
+  for (unsigned keyword = 0; keyword <= static_cast<unsigned>(Keyword::OtherReserved); ++keyword) {
+    if (StartsSection(static_cast<Keyword>(keyword))) ends |= Bit(static_cast<Keyword>(keyword));
+  }
+  return ends;
+}();
 
 // What may begin a type although it begins a section elsewhere.
 bool StartsType(Keyword keyword) {
@@ -386,9 +395,13 @@ class Parser {
           StartsSection(token.keyword) || (parentheses == 0 && (token.Is(';') || token.Is(')')))) {
         return;
       }
-      const Token taken = Take();
-      if (taken.Is('(') || taken.Is('[')) ++parentheses;
-      if ((taken.Is(')') || taken.Is(']')) && parentheses > 0) --parentheses;
+      if (token.Is('(') || token.Is('[')) ++parentheses;
+      if ((token.Is(')') || token.Is(']')) && parentheses > 0) --parentheses;
+      // Up to its end only brackets, ";" and the words that end it matter: a table of many
+      // thousand numbers is passed over without a token for each.
+      taken_ = token.end;
+      takenKeyword_ = token.keyword;
+      ::new (static_cast<void*>(&next_)) Token(lexer_.NextInValue(kValueEnds));
     }
   }
 

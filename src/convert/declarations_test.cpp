@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -136,39 +137,87 @@ TEST(ReadDeclarations, SkipsStatementPartsWhereverTheirWordsFallInTheText) {
   }
 }
 
-TEST(ReadDeclarations, StridesOverStatementsFindWhatABytewiseReadingFinds) {
-  // Statement parts of every mix (a routine's body between "begin" and its "end", with "with"
-  // heads whose semicolons end them), read in each dialect, whole and through a reader of odd
-  // block sizes: the 16- and 32-byte strides find what a byte at a time finds.
+TEST(ReadDeclarations, StridesOverStatementsAndValuesFindWhatABytewiseReadingFinds) {
+  // Statement parts and constants' values of every mix (a routine's body between "begin" and its
+  // "end", with "with" heads whose semicolons end them; a value with its brackets), read in each
+  // dialect, whole and through a reader of odd block sizes: the 16- and 32-byte strides find
+  // what a byte at a time finds.
   for (const PascalMix mix : {PascalMix::Varied, PascalMix::Hostile, PascalMix::RealLike,
                               PascalMix::CommentHeavy, PascalMix::Today}) {
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-      const std::string text = "procedure P; var A: Byte; begin with A do " +
-                               GeneratePascalText(40000, seed, mix) +
-                               "\r\nend; var Kept: Byte; begin end.";
-      for (const DialectName& named : kDialectNames) {
-        std::string described[3];
-        for (const SkipperStrides strides :
-             {SkipperStrides::Bytes, SkipperStrides::Sixteen, SkipperStrides::Widest}) {
-          ReadingOptions options;
-          options.dialect = named.dialect;
-          options.strides = strides;
-          std::string_view rest = text;
-          const SourceReader oddBlocks = [&rest, seed](char* buffer, std::size_t capacity) {
-            const std::size_t size = std::min({capacity, rest.size(), 997 * seed});
-            rest.copy(buffer, size);
-            rest.remove_prefix(size);
-            return size;
-          };
-          const std::string whole = DescribeScopes(ReadScopes(text, options));
-          EXPECT_EQ(DescribeScopes(ReadScopes(oddBlocks, options)), whole);
-          described[static_cast<int>(strides)] = whole;
+      const std::string generated = GeneratePascalText(40000, seed, mix);
+      for (const std::string& text :
+           {"procedure P; var A: Byte; begin with A do " + generated +
+                "\r\nend; var Kept: Byte; begin end.",
+            "const C: array[1..2] of T = ((" + generated + "); var Kept: Byte;"}) {
+        for (const DialectName& named : kDialectNames) {
+          std::string described[3];
+          for (const SkipperStrides strides :
+               {SkipperStrides::Bytes, SkipperStrides::Sixteen, SkipperStrides::Widest}) {
+            ReadingOptions options;
+            options.dialect = named.dialect;
+            options.strides = strides;
+            std::string_view rest = text;
+            const SourceReader oddBlocks = [&rest, seed](char* buffer, std::size_t capacity) {
+              const std::size_t size = std::min({capacity, rest.size(), 997 * seed});
+              rest.copy(buffer, size);
+              rest.remove_prefix(size);
+              return size;
+            };
+            const std::string whole = DescribeScopes(ReadScopes(text, options));
+            EXPECT_EQ(DescribeScopes(ReadScopes(oddBlocks, options)), whole);
+            described[static_cast<int>(strides)] = whole;
+          }
+          const std::string what = std::string(named.name) + " mix " +
+                                   std::to_string(static_cast<int>(mix)) + " seed " +
+                                   std::to_string(seed) + ": " + text.substr(0, 10);
+          EXPECT_EQ(described[1], described[0]) << what;
+          EXPECT_EQ(described[2], described[0]) << what;
         }
-        const auto mixNumber = static_cast<int>(mix);
-        EXPECT_EQ(described[1], described[0]) << named.name << " mix " << mixNumber << " " << seed;
-        EXPECT_EQ(described[2], described[0]) << named.name << " mix " << mixNumber << " " << seed;
       }
     }
+  }
+}
+
+TEST(ReadDeclarations, ValuesEndAtTheirOwnSemicolonWhateverTheirBracketsHold) {
+  // Constants whose values nest brackets among numbers, strings and comments that hold brackets
+  // and semicolons: each value ends at its own ";", so every constant is declared, however the
+  // strides fall.
+  std::uint64_t state = 7;
+  const auto next = [&state](std::uint64_t below) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % below;
+  };
+  const std::array<std::string_view, 8> pieces = {"12",       "$1F", "'a);b'",   "{ ); }",
+                                                  "(* ]; *)", "#13", "Ord('(')", "1.5e3"};
+  std::string text = "const\r\n", expected;
+  for (int constant = 0; constant < 300; ++constant) {
+    const std::string name = std::string("C").append(std::to_string(constant));
+    text += name + ": array[1..3] of T = ";
+    int depth = 0;
+    for (std::uint64_t piece = 0, count = 1 + next(40); piece < count; ++piece) {
+      const std::uint64_t what = next(10);
+      if (what < 2) {
+        text += what == 0 ? '(' : '[';
+        ++depth;
+      }
+      text += std::string(pieces[next(pieces.size())]) + (next(3) == 0 ? ", " : " ");
+    }
+    for (; depth > 0; --depth)
+      text += ')';
+    text += ";\r\n";
+    expected += name + ' ';
+  }
+  text += "var Kept: Byte;";
+  for (const SkipperStrides strides :
+       {SkipperStrides::Bytes, SkipperStrides::Sixteen, SkipperStrides::Widest}) {
+    ReadingOptions options;
+    options.strides = strides;
+    const FileScopes scopes = ReadScopes(text, options);
+    std::string declared;
+    for (const Declaration& declaration : scopes.declarations)
+      declared += std::string(scopes.NameOf(declaration)) + ' ';
+    EXPECT_EQ(declared, expected + "Kept ") << static_cast<int>(strides);
   }
 }
 
