@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -302,7 +301,8 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
   };
   std::vector<Outside> outside;
   std::unordered_map<std::string, std::size_t> outsideOfKey;
-  std::map<std::pair<std::string, std::string>, std::optional<UnitRef>> found;  // (dir, NAME)
+  // What a unit's name finds beside the files of a directory: by directory, by NAME.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::optional<UnitRef>>> found;
   const auto unitAt = [&](const std::string& path, bool library) -> std::optional<UnitRef> {
     const std::string key = KeyOfPath(path);
     if (key.empty()) return std::nullopt;
@@ -319,21 +319,24 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
     const bool unnamedInput =
         items[index].path == kStandardInputName && settings.stdinFilename.empty();
     const std::string dir = unnamedInput ? "." : DirectoryOf(placeOf(items[index]));
+    std::unordered_map<std::string, std::optional<UnitRef>>* foundInDir = nullptr;
     for (const UsedUnit& used : scopes->uses) {
       const std::string name(scopes->Letters(used.name));
+      const std::string capitals = Capitals(name);
       std::optional<UnitRef> unit;
       if (used.path.size > 0) {
         const std::string path = finder.Unit(dir, name, scopes->Letters(used.path));
         if (!path.empty()) unit = unitAt(path, false);
       }
       if (!unit) {
-        if (const auto run = unitOfName.find(Capitals(name));
+        if (const auto run = unitOfName.find(capitals);
             run != unitOfName.end() && run->second != index) {
           unit = UnitRef{false, run->second};
         }
       }
       if (!unit) {
-        const auto [cached, added] = found.try_emplace({dir, Capitals(name)});
+        if (foundInDir == nullptr) foundInDir = &found[dir];
+        const auto [cached, added] = foundInDir->try_emplace(capitals);
         if (added) {
           if (const std::string beside = finder.Unit(dir, name); !beside.empty()) {
             cached->second = unitAt(beside, false);
