@@ -191,7 +191,7 @@ class ScopeResolver {
   ScopeLayers layers_;
   const ProjectLookup* lists_;
   const ProjectLookup* dialect_;
-  // Whether a filter holds the word: the file's own, the shared one, or a large layer's.
+  // Whether a filter holds the word: the file's own, a shared one, or a large layer's.
   bool MayKnow(std::uint64_t hash) const {
     if ((own_ != nullptr && own_->MayHold(hash)) || shared_[0]->MayHold(hash)) return true;
     return std::ranges::any_of(others_,
