@@ -15,8 +15,12 @@ void ConvertReads(const std::function<std::size_t(char*, std::size_t)>& read,
                   const CaseOptions& options, ConversionEngines& engines,
                   const ConvertedPiece& take) {
   bool stopped = false;
+  bool ended = false;  // a read found the end: nothing is asked for after it
   const auto readUnlessStopped = [&](char* buffer, std::size_t capacity) -> std::size_t {
-    return stopped ? 0 : read(buffer, capacity);
+    if (stopped || ended) return 0;
+    const std::size_t got = read(buffer, capacity);
+    ended = got == 0;
+    return got;
   };
   // From a Ctrl-Z on, the rest is kept as it is, so that no byte of the input is lost.
   const auto keep = [&](std::string_view bytes) {
