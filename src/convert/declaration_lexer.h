@@ -914,7 +914,7 @@ class Lexer {
   struct Stops {
     bool semicolons = false;  // ";"
     bool brackets = false;    // "(" (one that opens no comment), ")", "[" and "]"
-    bool inAsm = false;       // none, but "..." strings and labels ("@end") are passed over too
+    bool inAsm = false;       // in an asm body "..." strings and labels ("@end") are passed over
   };
 
   // Skips to the next event: a word of `events`, or a symbol of `stops`.
@@ -1123,7 +1123,7 @@ class Lexer {
       const std::uint32_t doubleQuotes = inAsm ? mask(is(v, '"')) : 0;
       const std::uint32_t braces = mask(is(v, '}'));
       const std::uint32_t starParens = mask(is(v, '*')) & (mask(is(v, ')')) >> 1);
-      // The first of `ends` from `from` on, 32 when there is none in the stride.
+      // The first of `ends` from `from` on; 32 or more when the stride holds none.
       const auto firstFrom = [](std::uint32_t ends, unsigned from) -> unsigned {
         return from >= 32 ? 32 : static_cast<unsigned>(std::countr_zero(ends >> from)) + from;
       };
