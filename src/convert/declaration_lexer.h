@@ -322,21 +322,27 @@ inline bool IsWordByte(char c) {
   return kWordBytes[static_cast<unsigned char>(c)];
 }
 
+#if defined(__SSE2__)
+// The bytes of `v` that are word characters. Signed compares: bytes from 128 on are below every
+// bound, so never word characters.
+inline __m128i WordBytes16(__m128i v) {
+  const auto in = [](__m128i x, char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(char(low - 1))),
+                         _mm_cmplt_epi8(x, _mm_set1_epi8(char(high + 1))));
+  };
+  const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+  return _mm_or_si128(_mm_or_si128(in(v, '0', '9'), in(lower, 'a', 'z')),
+                      _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+}
+#endif
+
 // The end of the word characters from `at` on, before `size`: sixteen bytes at a time where
 // they are there (most words end within the first sixteen).
 inline std::size_t WordEnd(const char* bytes, std::size_t at, std::size_t size) {
 #if defined(__SSE2__)
   for (; at + 16 <= size; at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    // Signed compares: bytes from 128 on are below every bound, so never word characters.
-    const auto in = [](__m128i x, char low, char high) {
-      return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(char(low - 1))),
-                           _mm_cmplt_epi8(x, _mm_set1_epi8(char(high + 1))));
-    };
-    const __m128i word = _mm_or_si128(_mm_or_si128(in(v, '0', '9'), in(lower, 'a', 'z')),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
-    const auto words = static_cast<unsigned>(_mm_movemask_epi8(word));
+    const auto words = static_cast<unsigned>(_mm_movemask_epi8(WordBytes16(v)));
     if (words != 0xFFFF) return at + static_cast<std::size_t>(std::countr_one(words));
   }
 #endif
@@ -946,9 +952,7 @@ class Lexer {
           continue;
         }
         // Most such words are no event: they are passed over without making a token.
-        std::size_t end = s.at + 1;
-        while (end < s.size && IsWordByte(s.bytes[end]))
-          ++end;
+        const std::size_t end = WordEnd(s.bytes, s.at + 1, s.size);
         afterWord = false;
         if (end < s.size || s.ended) {
           const Keyword keyword = KeywordOf({s.bytes + s.at, end - s.at}, words_);
@@ -997,18 +1001,13 @@ class Lexer {
       Refill(s, s.at);
       return true;
     }
-    const auto in = [](__m128i v, char low, char high) {  // signed: bytes from 128 never match
-      return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
-                           _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
-    };
     const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
     const char* const bytes = s.bytes;
     unsigned carry = afterWord ? 1 : 0;
     while (s.at + 16 <= s.size) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + s.at));
       const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-      const __m128i word =
-          _mm_or_si128(_mm_or_si128(in(v, '0', '9'), in(lower, 'a', 'z')), is(v, '_'));
+      const __m128i word = WordBytes16(v);
       __m128i special = _mm_or_si128(is(v, '{'), is(v, '\''));
       if (semicolons) special = _mm_or_si128(special, is(v, ';'));
       if (stops.brackets) {
@@ -1136,9 +1135,8 @@ class Lexer {
         std::size_t resume = 0;  // where the passed-over word, string or comment ends; 0: none
         if ((starts >> offset & 1) != 0) {
           // A word that may be an event: its end, from the stride's word characters on.
-          std::size_t end = place + static_cast<std::size_t>(std::countr_one(words >> offset));
-          while (end < size && IsWordByte(bytes[end]))
-            ++end;
+          const std::size_t end = WordEnd(
+              bytes, place + static_cast<std::size_t>(std::countr_one(words >> offset)), size);
           if (end == size) return leave(place);
           const Keyword keyword = KeywordOf({bytes + place, end - place}, words_);
           if (keyword != Keyword::None && (events & Bit(keyword)) != 0) return leave(place);

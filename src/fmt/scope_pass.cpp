@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "fmt/parallel_run.h"
 #include "fmt/source_file.h"
 #include "os/caseless_paths.h"
+#include "os/descriptor_io.h"
 #include "os/rewindable_input.h"
 
 namespace {
@@ -44,9 +44,7 @@ class SizedReads {
 
   std::size_t operator()(char* buffer, std::size_t capacity) {
     if (sized_ && left_ == 0) return 0;
-    ssize_t got;
-    while ((got = ::read(fd_, buffer, capacity)) < 0 && errno == EINTR) {
-    }
+    const ssize_t got = ReadSome(fd_, buffer, capacity);
     const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
     left_ -= std::min(left_, read);
     return read;
