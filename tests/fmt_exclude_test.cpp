@@ -130,8 +130,10 @@ TEST(OrveltFmtGitIgnores, TheWalkPassesOverWhatGitIgnoresUnlessToldNot) {
                {.args = std::move(args), .binary = kOrveltFmt, .dir = dir / "src", .env = env})
         .out;
   };
-  // A tracked file is never ignored; a named file is taken.
-  EXPECT_EQ(check({"-c", ".."}), "../a.pas\n../src/tracked.bak.pas\n");
+  // A tracked file is never ignored, with one job or several; a named file is taken.
+  for (const char* jobs : {"-j1", "-j3"}) {
+    EXPECT_EQ(check({"-c", jobs, ".."}), "../a.pas\n../src/tracked.bak.pas\n") << jobs;
+  }
   EXPECT_EQ(check({"-c", "c.bak.pas"}), "c.bak.pas\n");
   EXPECT_EQ(check({"-c", "--no-ignore", ".."}),
             "../a.pas\n../build/b.pas\n../src/c.bak.pas\n../src/gen/g.pas\n"

@@ -38,14 +38,7 @@ void GitIgnores::AddRoot(const std::string& dir) {
   }
 }
 
-bool GitIgnores::Ignored(const std::string& path) {
+bool GitIgnores::Ignored(const std::string& realDir, const std::string& name) const {
   if (ignored_.empty()) return false;
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (dir != lastDir_ || lastRealDir_.empty()) {
-    lastDir_ = dir;
-    lastRealDir_ = RealPath(dir.empty() ? "/" : dir);
-  }
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return ignored_.contains(lastRealDir_ + "/" + name);
+  return ignored_.contains((realDir == "/" ? std::string() : realDir) + "/" + name);
 }

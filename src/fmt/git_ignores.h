@@ -14,11 +14,11 @@ class GitIgnores {
   /// work tree was not asked before.
   void AddRoot(const std::string& dir);
 
-  /// Whether git ignores `path` (a path the walk reached, below a root).
-  bool Ignored(const std::string& path);
+  /// Whether git ignores the entry `name` of the directory whose real path is `realDir` (one
+  /// the walk reached, below a root). Any number of threads may ask at once.
+  bool Ignored(const std::string& realDir, const std::string& name) const;
 
  private:
   std::unordered_set<std::string> workTrees_;  // real paths of the work trees asked
   std::unordered_set<std::string> ignored_;    // real paths of what they ignore
-  std::string lastDir_, lastRealDir_;          // the directory whose entries are being looked at
 };

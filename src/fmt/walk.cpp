@@ -8,9 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -56,86 +61,141 @@ class Descriptor {
   int fd_;
 };
 
+// A walked item with the identity of its file (device and inode), by which a file reached twice
+// is taken once.
+struct Walked {
+  WalkItem item;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
 class Walker {
  public:
   explicit Walker(const FmtSettings& settings) : settings_(settings) {}
 
   void Named(const std::string& path) {
     if (path == kStandardInputName) {
-      items_.push_back({.path = path});
+      walked_.push_back({.item = {.path = path}});
       return;
     }
     struct stat status;
     std::string real;
     if (::stat(path.c_str(), &status) != 0 || !RealPath(path, real)) {
-      Failed(path, std::strerror(errno));
+      Failed(walked_, path, std::strerror(errno));
     } else if (S_ISDIR(status.st_mode)) {
       if (!settings_.noIgnore) ignores_.AddRoot(path);
       const Descriptor dir(OpenDirectoryNoFollow(real));
       const Descriptor listing(
           dir.get() < 0 ? -1 : ::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (listing.get() < 0) {
-        Failed(path, std::strerror(errno));
+        Failed(walked_, path, std::strerror(errno));
       } else {
-        Directory(listing.get(), path, std::make_shared<const std::string>(real));
+        std::vector<Walked> below =
+            Directory(listing.get(), path, std::make_shared<const std::string>(real));
+        std::ranges::move(below, std::back_inserter(walked_));
       }
     } else if (S_ISREG(status.st_mode)) {
       const std::size_t slash = real.rfind('/');
-      File(path, status,
+      File(walked_, path, status,
            std::make_shared<const std::string>(slash == 0 ? "/" : real.substr(0, slash)),
            real.substr(slash + 1));
     } else {
-      Failed(path, std::string(kNotRegular));
+      Failed(walked_, path, std::string(kNotRegular));
     }
   }
 
-  std::vector<WalkItem> Take() { return std::move(items_); }
+  // What was walked, a file reached twice taken where it came first.
+  std::vector<WalkItem> Take() {
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::vector<WalkItem> items;
+    items.reserve(walked_.size());
+    for (Walked& walked : walked_) {
+      if (walked.item.IsFile() && walked.item.dir != nullptr &&
+          !seen.insert({walked.device, walked.inode}).second) {
+        continue;
+      }
+      items.push_back(std::move(walked.item));
+    }
+    return items;
+  }
 
  private:
-  void Failed(const std::string& path, std::string error) {
-    items_.push_back({.path = path, .error = std::move(error)});
+  static void Failed(std::vector<Walked>& out, const std::string& path, std::string error) {
+    out.push_back({.item = {.path = path, .error = std::move(error)}});
   }
 
-  void File(const std::string& path, const struct stat& status,
-            const std::shared_ptr<const std::string>& dir, std::string name) {
-    if (seen_.insert({status.st_dev, status.st_ino}).second) {
-      items_.push_back({.path = path, .dir = dir, .name = std::move(name)});
-    }
+  static void File(std::vector<Walked>& out, const std::string& path, const struct stat& status,
+                   const std::shared_ptr<const std::string>& dir, std::string name) {
+    out.push_back({.item = {.path = path, .dir = dir, .name = std::move(name)},
+                   .device = status.st_dev,
+                   .inode = status.st_ino});
   }
 
-  // Walks the directory open as `fd` (for reading), shown as `path`, whose real path is `real`.
-  void Directory(int fd, const std::string& path, const std::shared_ptr<const std::string>& real) {
+  // Walks the directory open as `fd` (for reading), shown as `path`, whose real path is `real`,
+  // and returns what it holds in order. With more than one job its subdirectories are walked at
+  // once, each opened by the task that walks it.
+  std::vector<Walked> Directory(int fd, const std::string& path,
+                                const std::shared_ptr<const std::string>& real) const {
+    std::vector<Walked> out;
     std::vector<std::string> names;
     if (const int error = ListNames(fd, names)) {
-      Failed(path, std::strerror(error));
-      return;
+      Failed(out, path, std::strerror(error));
+      return out;
     }
+    // Each subdirectory's items go where its name stands among the others.
+    struct Subdirectory {
+      std::size_t at;  // in `out`, before the items that follow it
+      std::string name;
+      std::vector<Walked> items;
+    };
+    std::vector<Subdirectory> subdirectories;
     for (const std::string& name : names) {
       const std::string child = Join(path, name);
       if (name.starts_with('.')) {
         if (settings_.mode == FmtMode::Write && IsStaleTempName(name)) {
-          RemoveLeftover(fd, child, name);
+          RemoveLeftover(out, fd, child, name);
         }
         continue;
       }
       struct stat status;
       if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        Failed(child, std::strerror(errno));
+        Failed(out, child, std::strerror(errno));
       } else if (S_ISDIR(status.st_mode)) {
-        if (Excluded(child, true) || ignores_.Ignored(child)) continue;
-        const Descriptor sub(
-            ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (sub.get() < 0) {
-          Failed(child, std::strerror(errno));
-        } else {
-          const std::string parent = *real == "/" ? "" : *real;
-          Directory(sub.get(), child, std::make_shared<const std::string>(parent + "/" + name));
-        }
+        if (Excluded(child, true) || ignores_.Ignored(*real, name)) continue;
+        subdirectories.push_back({out.size(), name, {}});
       } else if (S_ISREG(status.st_mode) && HasExtension(name) && !Excluded(child, false) &&
-                 !ignores_.Ignored(child)) {
-        File(child, status, real, name);
+                 !ignores_.Ignored(*real, name)) {
+        File(out, child, status, real, name);
       }
     }
+    const auto walk = [&](Subdirectory& sub) {
+      const std::string child = Join(path, sub.name);
+      const Descriptor opened(
+          ::openat(fd, sub.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (opened.get() < 0) {
+        Failed(sub.items, child, std::strerror(errno));
+        return;
+      }
+      const std::string parent = *real == "/" ? "" : *real;
+      sub.items = Directory(opened.get(), child,
+                            std::make_shared<const std::string>(parent + "/" + sub.name));
+    };
+    if (settings_.jobs > 1 && subdirectories.size() > 1) {
+      tbb::parallel_for(std::size_t{0}, subdirectories.size(),
+                        [&](std::size_t index) { walk(subdirectories[index]); });
+    } else {
+      std::ranges::for_each(subdirectories, walk);
+    }
+    if (subdirectories.empty()) return out;
+    std::vector<Walked> merged;
+    std::size_t from = 0;
+    for (Subdirectory& sub : subdirectories) {
+      std::move(out.begin() + from, out.begin() + sub.at, std::back_inserter(merged));
+      std::ranges::move(sub.items, std::back_inserter(merged));
+      from = sub.at;
+    }
+    std::move(out.begin() + from, out.end(), std::back_inserter(merged));
+    return merged;
   }
 
   // The names in the directory open as `fd`, sorted by their bytes; returns 0 or errno.
@@ -159,14 +219,15 @@ class Walker {
   }
 
   // Removes the temporary file `name` that a killed run left in the directory open as `fd`.
-  void RemoveLeftover(int fd, const std::string& path, const std::string& name) {
+  static void RemoveLeftover(std::vector<Walked>& out, int fd, const std::string& path,
+                             const std::string& name) {
     struct stat status;
     if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(status.st_mode)) {
       return;
     }
     if (::unlinkat(fd, name.c_str(), 0) == 0) {
-      items_.push_back({.path = path, .notice = std::string(kLeftoverRemoved)});
+      out.push_back({.item = {.path = path, .notice = std::string(kLeftoverRemoved)}});
     }
   }
 
@@ -185,16 +246,28 @@ class Walker {
   std::string refusal_;  // refused before the walk, by the run
   const ExcludePatterns excludes_{settings_.exclude, settings_.projectDir, refusal_};
   GitIgnores ignores_;
-  std::vector<WalkItem> items_;
-  std::set<std::pair<dev_t, ino_t>> seen_;
+  std::vector<Walked> walked_;
 };
 
 }  // namespace
 
 std::vector<WalkItem> WalkPaths(const FmtSettings& settings) {
   Walker walker(settings);
-  for (const std::string& path : settings.paths)
-    walker.Named(path);
+  const auto walk = [&] {
+    for (const std::string& path : settings.paths)
+      walker.Named(path);
+  };
+  if (settings.jobs > 1) {
+    // As many threads as asked for, as the run's passes have (see RunInOrder).
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, settings.jobs);
+    tbb::task_arena arena(static_cast<int>(settings.jobs));
+    // Wakes the other threads now, so that they are up when the first directory is listed
+    // (git is asked about ignored files before that).
+    arena.enqueue([] {});
+    arena.execute(walk);
+  } else {
+    walk();
+  }
   return walker.Take();
 }
 

@@ -1,6 +1,7 @@
 // The walk: turns the paths of the command line into the list of files to convert, in a stable
 // order. A named file is taken whatever its name, and a named link is followed, once, here; a
-// named directory is walked recursively in sorted order through directory descriptors, taking
+// named directory is walked recursively in sorted order through directory descriptors (with more
+// than one job, its subdirectories at once, each's files still in their place), taking
 // regular files with one of the settings' extensions (in any letter case), passing over names
 // that begin with ".", paths the project file excludes and every symbolic link. A file reached
 // twice is taken once.
