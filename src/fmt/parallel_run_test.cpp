@@ -11,6 +11,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,6 +51,37 @@ TEST(RunInOrder, TakesEveryOutcomeOnceInOrderWithinTheWindow) {
       EXPECT_EQ(order, expected);
       // The taker records a file after it has made room for the next ones, so one more.
       EXPECT_LE(farthestAhead.load(), window);
+    }
+  }
+}
+
+// The scope pass keeps what it makes of every file, so a file that takes long must not hold up the
+// others as the ordered window does: here the first file waits until every file outside its own
+// block has been worked on, which needs the other thread to go on past it.
+TEST(RunEach, WorksOnEveryIndexOnceAndGoesOnPastASlowOne) {
+  for (const unsigned jobs : {1u, 2u, 8u}) {
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{1}, kEachBlock, kEachBlock + 1, std::size_t{600}}) {
+      SCOPED_TRACE("-j" + std::to_string(jobs) + ", " + std::to_string(count) + " files");
+      std::vector<std::atomic<int>> runs(count);
+      std::atomic<std::size_t> done{0};
+      bool waitedInVain = false;
+      RunEach<std::vector<std::size_t>>(
+          count, jobs, [&](std::size_t index, std::vector<std::size_t>& seen) {
+            if (index == 0 && jobs > 1) {
+              const std::size_t others = count > kEachBlock ? count - kEachBlock : 0;
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+              while (done.load() < others && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              waitedInVain = done.load() < others;
+            }
+            seen.push_back(index);  // each thread's own value
+            ++runs[index];
+            ++done;
+          });
+      EXPECT_FALSE(waitedInVain);
+      for (std::size_t index = 0; index < count; ++index)
+        EXPECT_EQ(runs[index].load(), 1) << index;
     }
   }
 }

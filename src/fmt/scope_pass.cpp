@@ -254,31 +254,26 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
   files_.resize(items.size());
   links_.assign(items.size(), {});
   std::vector<std::string> keys(items.size());
-  RunInOrder<DirectoryCache>(
-      items.size(), settings.jobs,
-      [&](std::size_t index,
-          DirectoryCache& directories) -> std::pair<std::unique_ptr<FileScopes>, std::string> {
+  RunEach<DirectoryCache>(
+      items.size(), settings.jobs, [&](std::size_t index, DirectoryCache& directories) {
         const WalkItem& item = items[index];
-        if (!item.IsFile()) return {};
+        if (!item.IsFile()) return;
         if (item.path == kStandardInputName) {
-          return {std::make_unique<FileScopes>(ReadScopes(inputText, {.dialect = dialect,
-                                                                      .path = placeOf(item),
-                                                                      .interfaceOnly = false,
-                                                                      .includes = &includes})),
-                  std::string()};
+          files_[index] =
+              std::make_unique<FileScopes>(ReadScopes(inputText, {.dialect = dialect,
+                                                                  .path = placeOf(item),
+                                                                  .interfaceOnly = false,
+                                                                  .includes = &includes}));
+          files_[index]->sourceKeys[0] = keys[index];
+          return;
         }
         // A file that cannot be opened or read declares nothing: the conversion reports it.
         const SourceFile source(item, SourceKinds::RegularOnly, directories);
-        if (!source.failure().empty()) return {};
-        return {std::make_unique<FileScopes>(
-                    ReadSource(SizedReads(source.fd(), SizeOf(source.status())), item.path, dialect,
-                               false, includes)),
-                KeyOf(source.status())};
-      },
-      [&](std::size_t index, std::pair<std::unique_ptr<FileScopes>, std::string>& read) {
-        files_[index] = std::move(read.first);
-        keys[index] = std::move(read.second);
-        if (files_[index] != nullptr) files_[index]->sourceKeys[0] = keys[index];
+        if (!source.failure().empty()) return;
+        keys[index] = KeyOf(source.status());
+        files_[index] = std::make_unique<FileScopes>(ReadSource(
+            SizedReads(source.fd(), SizeOf(source.status())), item.path, dialect, false, includes));
+        files_[index]->sourceKeys[0] = keys[index];
       });
 
   // Which run file each key and each unit name stands for: the first in the run's order.
@@ -357,19 +352,13 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
   // The units outside the run: their interface parts alone.
   outside_.clear();
   outside_.resize(outside.size());
-  RunInOrder<int>(
-      outside.size(), settings.jobs,
-      [&](std::size_t index, int&) -> std::unique_ptr<FileScopes> {
-        std::optional<OpenedSource> opened = OpenSource(outside[index].path);
-        if (!opened) return {};
-        auto scopes = std::make_unique<FileScopes>(
-            ReadSource(std::move(opened->read), outside[index].path, dialect, true, includes));
-        scopes->library = outside[index].library;
-        return scopes;
-      },
-      [&](std::size_t index, std::unique_ptr<FileScopes>& scopes) {
-        outside_[index] = std::move(scopes);
-      });
+  RunEach<int>(outside.size(), settings.jobs, [&](std::size_t index, int&) {
+    std::optional<OpenedSource> opened = OpenSource(outside[index].path);
+    if (!opened) return;
+    outside_[index] = std::make_unique<FileScopes>(
+        ReadSource(std::move(opened->read), outside[index].path, dialect, true, includes));
+    outside_[index]->library = outside[index].library;
+  });
 
   // The first run file that includes each run file, and where. A file whose includer reads it in
   // an interface part is read again so, as if its text stood there: its routine headings have no
@@ -403,21 +392,17 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
       }
     }
     if (again.empty()) break;
-    RunInOrder<DirectoryCache>(
-        again.size(), settings.jobs,
-        [&](std::size_t at, DirectoryCache& directories) -> std::unique_ptr<FileScopes> {
-          const WalkItem& item = items[again[at]];
-          const SourceFile source(item, SourceKinds::RegularOnly, directories);
-          if (!source.failure().empty()) return {};
-          return std::make_unique<FileScopes>(
-              ReadSource(SizedReads(source.fd(), SizeOf(source.status())), item.path, dialect,
-                         false, includes, true));
-        },
-        [&](std::size_t at, std::unique_ptr<FileScopes>& scopes) {
-          if (scopes == nullptr) return;
-          scopes->sourceKeys[0] = keys[again[at]];
-          files_[again[at]] = std::move(scopes);
-        });
+    RunEach<DirectoryCache>(again.size(), settings.jobs,
+                            [&](std::size_t at, DirectoryCache& directories) {
+                              const WalkItem& item = items[again[at]];
+                              const SourceFile source(item, SourceKinds::RegularOnly, directories);
+                              if (!source.failure().empty()) return;
+                              auto scopes = std::make_unique<FileScopes>(
+                                  ReadSource(SizedReads(source.fd(), SizeOf(source.status())),
+                                             item.path, dialect, false, includes, true));
+                              scopes->sourceKeys[0] = keys[again[at]];
+                              files_[again[at]] = std::move(scopes);
+                            });
   }
 }
 
