@@ -226,11 +226,15 @@ class Parser {
   }
 
  private:
-  // The next token, made where next_ stands: an assignment would copy a token just written
-  // field by field, and wait for those writes to land.
-  void Advance() {
+  // The next token, made by `make` where next_ stands: an assignment would copy a token just
+  // written field by field, and wait for those writes to land.
+  template <typename Make>
+  void AdvanceWith(const Make& make) {
     static_assert(std::is_trivially_destructible_v<Token>);
-    ::new (static_cast<void*>(&next_)) Token(lexer_.Next());
+    ::new (static_cast<void*>(&next_)) Token(make());
+  }
+  void Advance() {
+    AdvanceWith([this] { return lexer_.Next(); });
   }
 
   const Token& Peek() const { return next_; }
@@ -401,7 +405,7 @@ class Parser {
       // thousand numbers is passed over without a token for each.
       taken_ = token.end;
       takenKeyword_ = token.keyword;
-      ::new (static_cast<void*>(&next_)) Token(lexer_.NextInValue(kValueEnds));
+      AdvanceWith([this] { return lexer_.NextInValue(kValueEnds); });
     }
   }
 

@@ -35,12 +35,15 @@ constexpr std::string_view kNotALibraryDirectory = ": not a directory of library
 // How many files that include one another are followed for what an include file sees.
 constexpr std::size_t kDeepestIncluders = 8;
 
-// Reads of an open file a block at a time; a failed read ends them. A regular file of `size`
-// bytes (0: unknown) ends once it has given them, without the read that would find its end: its
-// declarations are those of the file as it was opened.
+// Reads of an open file a block at a time; a failed read ends them. A regular file whose status
+// gives its size (0: unknown) ends once it has given that many bytes, without the read that
+// would find its end: its declarations are those of the file as it was opened.
 class SizedReads {
  public:
-  SizedReads(int fd, std::size_t size) : fd_(fd), left_(size), sized_(size > 0) {}
+  SizedReads(int fd, const struct stat& status)
+      : fd_(fd),
+        left_(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0))),
+        sized_(left_ > 0) {}
 
   std::size_t operator()(char* buffer, std::size_t capacity) {
     if (sized_ && left_ == 0) return 0;
@@ -55,10 +58,6 @@ class SizedReads {
   std::size_t left_;
   bool sized_;
 };
-
-std::size_t SizeOf(const struct stat& status) {
-  return static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
-}
 
 // A file open for the reader, closed when the last copy of its reader goes.
 class Descriptor {
@@ -90,7 +89,7 @@ std::optional<OpenedSource> OpenSource(const std::string& path) {
   struct stat status;
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return OpenedSource{
-      [owned, reads = SizedReads(fd, SizeOf(status))](char* buffer, std::size_t capacity) mutable {
+      [owned, reads = SizedReads(fd, status)](char* buffer, std::size_t capacity) mutable {
         return reads(buffer, capacity);
       },
       KeyOf(status)};
@@ -264,7 +263,6 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
                                                                   .path = placeOf(item),
                                                                   .interfaceOnly = false,
                                                                   .includes = &includes}));
-          files_[index]->sourceKeys[0] = keys[index];
           return;
         }
         // A file that cannot be opened or read declares nothing: the conversion reports it.
@@ -272,7 +270,7 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
         if (!source.failure().empty()) return;
         keys[index] = KeyOf(source.status());
         files_[index] = std::make_unique<FileScopes>(ReadSource(
-            SizedReads(source.fd(), SizeOf(source.status())), item.path, dialect, false, includes));
+            SizedReads(source.fd(), source.status()), item.path, dialect, false, includes));
         files_[index]->sourceKeys[0] = keys[index];
       });
 
@@ -392,17 +390,16 @@ void RunScopes::Read(const FmtSettings& settings, std::span<const WalkItem> item
       }
     }
     if (again.empty()) break;
-    RunEach<DirectoryCache>(again.size(), settings.jobs,
-                            [&](std::size_t at, DirectoryCache& directories) {
-                              const WalkItem& item = items[again[at]];
-                              const SourceFile source(item, SourceKinds::RegularOnly, directories);
-                              if (!source.failure().empty()) return;
-                              auto scopes = std::make_unique<FileScopes>(
-                                  ReadSource(SizedReads(source.fd(), SizeOf(source.status())),
-                                             item.path, dialect, false, includes, true));
-                              scopes->sourceKeys[0] = keys[again[at]];
-                              files_[again[at]] = std::move(scopes);
-                            });
+    RunEach<DirectoryCache>(
+        again.size(), settings.jobs, [&](std::size_t at, DirectoryCache& directories) {
+          const WalkItem& item = items[again[at]];
+          const SourceFile source(item, SourceKinds::RegularOnly, directories);
+          if (!source.failure().empty()) return;
+          auto scopes = std::make_unique<FileScopes>(ReadSource(
+              SizedReads(source.fd(), source.status()), item.path, dialect, false, includes, true));
+          scopes->sourceKeys[0] = keys[again[at]];
+          files_[again[at]] = std::move(scopes);
+        });
   }
 }
 
