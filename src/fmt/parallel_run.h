@@ -22,6 +22,16 @@
 /// How many files may be in flight at once, per job.
 inline constexpr std::size_t kWindowPerJob = 8;
 
+/// Runs `body` on the calling thread in an arena of `jobs` threads, so that the parallel work it
+/// starts has as many threads as asked for, also beyond the processors (by default the library
+/// allows no more than there are, and says so on standard error).
+template <typename Body>
+void RunOnThreads(unsigned jobs, const Body& body) {
+  const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, jobs);
+  tbb::task_arena arena(static_cast<int>(jobs), /*reserved_for_masters=*/1);
+  arena.execute(body);
+}
+
 /// Runs `produce(index, work)` for the indexes 0 to count - 1 on `jobs` threads, the calling
 /// thread among them, each with its own default-made `Work`, and hands each outcome to
 /// `take(index, outcome)` in index order, one at a time.
@@ -42,11 +52,7 @@ void RunInOrder(std::size_t count, unsigned jobs, const Produce& produce, const 
   };
   tbb::enumerable_thread_specific<Work> works;
   std::size_t next = 0;
-  // As many threads as asked for, also beyond the processors (by default the library allows no
-  // more than there are, and says so on standard error).
-  const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, jobs);
-  tbb::task_arena arena(static_cast<int>(jobs), /*reserved_for_masters=*/1);
-  arena.execute([&] {
+  RunOnThreads(jobs, [&] {
     tbb::parallel_pipeline(
         kWindowPerJob * jobs,
         tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
@@ -79,9 +85,7 @@ void RunEach(std::size_t count, unsigned jobs, const Work& work) {
     return;
   }
   tbb::enumerable_thread_specific<Value> values;
-  const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, jobs);
-  tbb::task_arena arena(static_cast<int>(jobs), /*reserved_for_masters=*/1);
-  arena.execute([&] {
+  RunOnThreads(jobs, [&] {
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(0, count, kEachBlock),
         [&](const tbb::blocked_range<std::size_t>& block) {

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
 
@@ -21,6 +20,7 @@
 
 #include "fmt/exclude_patterns.h"
 #include "fmt/git_ignores.h"
+#include "fmt/parallel_run.h"
 #include "fmt/temp_files.h"
 #include "fmt/whole_inputs.h"
 #include "os/ascii_case.h"
@@ -258,13 +258,12 @@ std::vector<WalkItem> WalkPaths(const FmtSettings& settings) {
       walker.Named(path);
   };
   if (settings.jobs > 1) {
-    // As many threads as asked for, as the run's passes have (see RunInOrder).
-    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, settings.jobs);
-    tbb::task_arena arena(static_cast<int>(settings.jobs));
-    // Wakes the other threads now, so that they are up when the first directory is listed
-    // (git is asked about ignored files before that).
-    arena.enqueue([] {});
-    arena.execute(walk);
+    RunOnThreads(settings.jobs, [&] {
+      // Wakes the other threads now, so that they are up when the first directory is listed
+      // (git is asked about ignored files before that).
+      tbb::this_task_arena::enqueue([] {});
+      walk();
+    });
   } else {
     walk();
   }
